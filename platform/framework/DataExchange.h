@@ -1,0 +1,16 @@
+// Dialog data exchange: the binding of a dialog's controls to its member objects.
+#pragma once
+#include "platform/framework/Wnd.h"
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+
+    BOOL m_bSaveAndValidate;  // TRUE: controls to members; FALSE: members to controls
+    CWnd* m_pDlgWnd;
+};
+
+// Attaches the dialog's control with this id to the member at the first exchange;
+// later exchanges find it attached and change nothing. No data moves.
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);

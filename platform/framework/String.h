@@ -1,0 +1,42 @@
+// 8-bit ANSI text on the heap: the program's only string type.
+#pragma once
+#include <windows.h>
+
+class CString {
+public:
+    CString();
+    CString(const char* text);  // NOLINT: implicit, as text literals are passed where CString is taken
+    CString(const CString& other);
+    CString(CString&& other) noexcept;
+    ~CString();
+    CString& operator=(const CString& other);
+    CString& operator=(CString&& other) noexcept;
+    CString& operator=(const char* text);
+
+    int GetLength() const { return m_length; }
+    BOOL IsEmpty() const { return m_length == 0; }
+    void Empty();
+
+    // The string resource with this id; empty (and FALSE) when it is missing or empty.
+    BOOL LoadString(UINT id);
+
+    // Byte-wise comparison, as strcmp; CompareNoCase ignores letter case.
+    int Compare(const char* text) const;
+    int CompareNoCase(const char* text) const;
+    bool operator==(const char* text) const { return Compare(text) == 0; }
+    bool operator!=(const char* text) const { return Compare(text) != 0; }
+
+    operator const char*() const { return m_data ? m_data : ""; }
+
+    // Room for minLength characters and the terminator, to be filled by the caller;
+    // ReleaseBuffer then takes the new length (-1: up to the first zero).
+    char* GetBuffer(int minLength);
+    void ReleaseBuffer(int newLength = -1);
+
+private:
+    void Assign(const char* text, int length);
+
+    char* m_data = nullptr;
+    int m_length = 0;
+    int m_capacity = 0;
+};

@@ -1,0 +1,33 @@
+// The application object. Building the one global instance makes it the current
+// application, which the program's entry point then runs.
+#pragma once
+#include "platform/framework/Wnd.h"
+
+class CWinApp : public CCmdTarget {
+public:
+    explicit CWinApp(const char* appName = nullptr);
+    ~CWinApp() override;
+
+    static CWinApp* GetCurrent();
+
+    // Set-up; FALSE ends the program at once through ExitInstance, with no message loop.
+    virtual BOOL InitInstance();
+    // The application's message loop, for an InitInstance that returns TRUE.
+    virtual int Run();
+    // Exit processing; its result is the process exit code.
+    virtual int ExitInstance();
+
+    // An icon of the program's own resources, at the platform's large icon size.
+    HICON LoadIcon(UINT id) const;
+    // Dialogs and controls have been drawn three-dimensionally by the platform itself
+    // since version 4.0, so there is nothing left to turn on.
+    BOOL Enable3dControlsStatic();
+    // The standard help command. The program ships no help content, so it opens nothing.
+    void OnHelp();
+
+    CWnd* m_pMainWnd = nullptr;
+    HINSTANCE m_hInstance;
+    const char* m_pszAppName;
+
+    DECLARE_MESSAGE_MAP()
+};
