@@ -1,0 +1,120 @@
+#include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/Pump.h"
+
+namespace vtest {
+
+namespace {
+
+std::string ClassOf(HWND hwnd)
+{
+    char name[64] = {};
+    ::GetClassNameA(hwnd, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND hwnd)
+{
+    char text[1024] = {};
+    ::GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+struct OwnedSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwnedProc(HWND hwnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<OwnedSearch*>(lParam);
+    if (::GetWindow(hwnd, GW_OWNER) == search->owner && ::IsWindowVisible(hwnd)
+        && ClassOf(hwnd) == "#32770") {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindOwnedDialog(HWND owner)
+{
+    OwnedSearch search = { owner, nullptr };
+    ::EnumWindows(&FindOwnedProc, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+MessageBoxInfo ReadMessageBox(HWND box)
+{
+    MessageBoxInfo info;
+    info.hwnd = box;
+    info.caption = TextOf(box);
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
+            continue;
+        const std::string cls = ClassOf(child);
+        if (cls == "Button") {
+            info.buttons.emplace_back(::GetDlgCtrlID(child), TextOf(child));
+        } else if (cls == "Static" && info.text.empty()) {
+            const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+            if ((style & SS_TYPEMASK) != SS_ICON)
+                info.text = TextOf(child);
+        }
+    }
+    return info;
+}
+
+MessageBoxWatcher::MessageBoxWatcher(HWND owner, int answer, DWORD dismissAfterMs)
+    : m_owner(owner), m_answer(answer), m_dismissAfterMs(dismissAfterMs)
+{
+    m_thread = std::thread([this] { Watch(); });
+}
+
+MessageBoxWatcher::~MessageBoxWatcher()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_thread.join();
+}
+
+void MessageBoxWatcher::Watch()
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop)
+                return;
+        }
+        HWND box = FindOwnedDialog(m_owner);
+        if (box == nullptr) {
+            ::Sleep(10);
+            continue;
+        }
+        MessageBoxInfo info = ReadMessageBox(box);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.push_back(info);
+        }
+        ::Sleep(m_dismissAfterMs);
+        ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(m_answer, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box, m_answer)));
+        // The same box is not counted twice: wait until it has gone.
+        for (int i = 0; i < 500 && ::IsWindow(box); ++i)
+            ::Sleep(10);
+    }
+}
+
+std::vector<MessageBoxInfo> MessageBoxWatcher::seen() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_seen;
+}
+
+bool MessageBoxWatcher::waitSeen(size_t count, DWORD timeoutMs)
+{
+    return PumpUntil([&] { return seen().size() >= count; }, timeoutMs);
+}
+
+}  // namespace vtest

@@ -1,0 +1,52 @@
+#include "tests/support/Pump.h"
+
+namespace vtest {
+
+namespace {
+
+bool IsDialogWindow(HWND hwnd)
+{
+    char name[16] = {};
+    ::GetClassNameA(hwnd, name, sizeof name);
+    return lstrcmpA(name, "#32770") == 0;
+}
+
+}  // namespace
+
+void PumpPending()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        // As a modal loop would: Enter, Esc and Tab reach a modeless dialog's manager.
+        HWND top = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (top != nullptr && IsDialogWindow(top) && ::IsDialogMessageA(top, &msg))
+            continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        PumpPending();
+        if (done())
+            return true;
+        if (::GetTickCount() - start >= timeoutMs)
+            return done();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms)
+{
+    const DWORD start = ::GetTickCount();
+    PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+}  // namespace vtest

@@ -1,0 +1,88 @@
+// The test windows and the box watcher are what every other suite's verdicts rest on:
+// these cases catch a recorder that misses or misorders, a hang that still pumps, and a
+// watcher that reads the wrong text or cannot dismiss.
+#include <gtest/gtest.h>
+
+#include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/Pump.h"
+#include "tests/support/TestWindow.h"
+
+using namespace vtest;
+
+TEST(TestWindowTest, RecordsCloseCommandsInOrderOfArrivalAcrossWindows)
+{
+    TestWindow first({ "support first", true, nullptr, nullptr, OnClose::Refuse });
+    TestWindow second({ "support second", true, nullptr, nullptr, OnClose::Close });
+
+    ::SendMessageA(second.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ::SendMessageA(first.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+
+    ASSERT_EQ(first.closeCommands(), 1);
+    ASSERT_EQ(second.closeCommands(), 1);
+    EXPECT_LT(second.received(WM_SYSCOMMAND).front().sequence,
+              first.received(WM_SYSCOMMAND).front().sequence);
+    EXPECT_TRUE(first.exists()) << "a refusing window stays";
+    EXPECT_TRUE(second.waitDestroyed(2000)) << "a closing window goes";
+}
+
+TEST(TestWindowTest, HiddenChildAndOwnedWindowsAreMadeAsAsked)
+{
+    TestWindow owner({ "support owner" });
+    TestWindow hidden({ "support hidden", false });
+    TestWindow popup({ "support popup", true, owner.hwnd() });
+    TestWindow child({ "support child", true, nullptr, owner.hwnd() });
+
+    EXPECT_TRUE(::IsWindowVisible(owner.hwnd()));
+    EXPECT_FALSE(::IsWindowVisible(hidden.hwnd()));
+    EXPECT_EQ(::GetWindow(popup.hwnd(), GW_OWNER), owner.hwnd());
+    EXPECT_EQ(::GetParent(child.hwnd()), owner.hwnd());
+    EXPECT_NE(::GetWindowLongA(child.hwnd(), GWL_STYLE) & WS_CHILD, 0);
+    char title[64] = {};
+    ::GetWindowTextA(popup.hwnd(), title, sizeof title);
+    EXPECT_STREQ(title, "support popup");
+}
+
+TEST(TestWindowTest, AHungWindowAnswersNothingUntilReleased)
+{
+    TestWindow window({ "support hung" });
+    window.hang();
+    DWORD_PTR result = 0;
+    EXPECT_EQ(::SendMessageTimeoutA(window.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 300, &result), 0);
+    window.unhang();
+    EXPECT_NE(::SendMessageTimeoutA(window.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result), 0);
+}
+
+TEST(TestWindowTest, BlockingHandlerHoldsTheSenderThenCloses)
+{
+    TestWindow window({ "support blocking", true, nullptr, nullptr, OnClose::BlockThenClose, 300 });
+    const DWORD start = ::GetTickCount();
+    ::SendMessageA(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_GE(::GetTickCount() - start, 250u);
+    EXPECT_FALSE(window.exists());
+}
+
+TEST(MessageBoxWatcherTest, ReadsAndAnswersTheQuestionOfAWindowAskedToClose)
+{
+    TestWindow window({ "support asking", true, nullptr, nullptr, OnClose::Ask });
+    MessageBoxWatcher watcher(window.hwnd(), IDYES);
+    ::PostMessageA(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+
+    ASSERT_TRUE(watcher.waitSeen(1, 5000));
+    const MessageBoxInfo box = watcher.seen().front();
+    EXPECT_EQ(box.caption, "Question");
+    EXPECT_EQ(box.text, "Close this window?");
+    ASSERT_EQ(box.buttons.size(), 2u);
+    EXPECT_EQ(box.buttons[0].first, IDYES);
+    EXPECT_EQ(box.buttons[1].first, IDNO);
+    EXPECT_TRUE(window.waitDestroyed(3000)) << "Yes closes the window";
+}
+
+TEST(MessageBoxWatcherTest, AnsweringNoLeavesTheWindow)
+{
+    TestWindow window({ "support declining", true, nullptr, nullptr, OnClose::Ask });
+    MessageBoxWatcher watcher(window.hwnd(), IDNO);
+    ::PostMessageA(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(watcher.waitSeen(1, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return FindOwnedDialog(window.hwnd()) == nullptr; }, 3000));
+    EXPECT_TRUE(window.exists());
+}
