@@ -49,6 +49,7 @@ MessageBoxInfo ReadMessageBox(HWND box)
     MessageBoxInfo info;
     info.hwnd = box;
     info.caption = TextOf(box);
+    info.dialog = SnapshotDialog(box);
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!::IsWindowVisible(child))
             continue;

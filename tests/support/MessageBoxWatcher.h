@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "tests/support/DialogSnapshot.h"
+
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@ struct MessageBoxInfo {
     std::string caption;
     std::string text;                                  // the message text
     std::vector<std::pair<int, std::string>> buttons;  // id and text, in child order
+    DialogSnapshot dialog;                             // everything else the box showed
 };
 
 // Reads a box: its caption, the text of its static message, its push buttons.
