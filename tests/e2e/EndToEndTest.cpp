@@ -1,0 +1,156 @@
+// The real vindrel.exe, driven from this separate process as a user and the desktop would:
+// a pop-up picked in its open list is closed by the sweep, no copy lists a dialog of the
+// program, every way of ending ends the process, and the first sweep comes on time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Remote.h"
+#include "tests/support/TestWindow.h"
+
+using namespace e2e;
+using vtest::TestWindow;
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& entries)
+{
+    std::string text = "[";
+    for (const std::string& entry : entries)
+        text += "\"" + entry + "\" ";
+    return text + "]";
+}
+
+bool Contains(const std::vector<std::string>& entries, const std::string& text)
+{
+    for (const std::string& entry : entries)
+        if (entry == text)
+            return true;
+    return false;
+}
+
+HWND FocusOf(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
+void PostKey(HWND target, WPARAM key)
+{
+    ::PostMessageA(target, WM_KEYDOWN, key, 1);
+    ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+}  // namespace
+
+TEST(VindrelEndToEnd, APickedPopupGetsTheCloseCommandAtTheNextTickAndStaysBlocked)
+{
+    Vindrel vindrel;
+    ASSERT_TRUE(vindrel.running()) << VindrelExePath();
+    TestWindow popup({ "e2e pop-up: Special Offer" });
+
+    vindrel.rescan();
+    ASSERT_TRUE(vindrel.pickOpen(popup.title())) << Joined(vindrel.openEntries());
+    EXPECT_EQ(vindrel.blockedEntries(), std::vector<std::string>{ popup.title() });
+    EXPECT_EQ(popup.closeCommands(), 0) << "a pick closes nothing by itself";
+
+    vindrel.tick();
+    const std::vector<vtest::Received> commands = popup.received(WM_SYSCOMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(SC_CLOSE));
+    EXPECT_EQ(commands[0].lParam, 0);
+    EXPECT_TRUE(popup.waitDestroyed(2000));
+    EXPECT_EQ(vindrel.blockedEntries(), std::vector<std::string>{ popup.title() })
+        << "a closed title stays blocked";
+    EXPECT_FALSE(Contains(vindrel.openEntries(), popup.title()))
+        << "the sweep scans again after its Close command";
+}
+
+TEST(VindrelEndToEnd, NoCopyListsItsOwnDialogOrAnotherCopys)
+{
+    Vindrel first;
+    Vindrel second;
+    ASSERT_TRUE(first.running());
+    ASSERT_TRUE(second.running());
+    TestWindow marker({ "e2e marker window" });
+
+    const Vindrel* copies[] = { &first, &second };
+    for (const Vindrel* copy : copies) {
+        SCOPED_TRACE(copy == &first ? "first copy" : "second copy");
+        // Both dialogs are visible top-level windows: only the title rule keeps them out.
+        EXPECT_TRUE(::IsWindowVisible(copy->dialog()));
+        EXPECT_EQ(WindowTitle(copy->dialog()), "Vindrel");
+        copy->rescan();
+        const std::vector<std::string> open = copy->openEntries();
+        EXPECT_TRUE(Contains(open, marker.title())) << Joined(open);
+        EXPECT_FALSE(Contains(open, "Vindrel")) << Joined(open);
+    }
+}
+
+TEST(VindrelEndToEnd, EveryWayOfEndingEndsTheProcess)
+{
+    struct Case {
+        const char* way;
+        std::function<void(HWND dialog)> act;
+    };
+    const Case cases[] = {
+        { "the Exit button clicked",
+          [](HWND dialog) { ::PostMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); } },
+        { "the Exit button's command",
+          [](HWND dialog) {
+              ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+          } },
+        { "Enter on the focused control", [](HWND dialog) { PostKey(FocusOf(dialog), VK_RETURN); } },
+        { "Enter on the open list",
+          [](HWND dialog) { PostKey(::GetDlgItem(dialog, IDC_OPEN_LIST), VK_RETURN); } },
+        { "Enter on the blocked list",
+          [](HWND dialog) { PostKey(::GetDlgItem(dialog, IDC_BLOCKED_LIST), VK_RETURN); } },
+        { "Esc on the focused control", [](HWND dialog) { PostKey(FocusOf(dialog), VK_ESCAPE); } },
+        { "the window menu's Close",
+          [](HWND dialog) { ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); } },
+        { "a press and release on the title bar's close button",
+          [](HWND dialog) {
+              POINT button = {};
+              ASSERT_TRUE(FindCloseButton(dialog, &button));
+              ::PostMessageA(dialog, WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(button.x, button.y));
+              POINT client = button;
+              ::ScreenToClient(dialog, &client);
+              ::PostMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+          } },
+        { "WM_CLOSE", [](HWND dialog) { ::PostMessageA(dialog, WM_CLOSE, 0, 0); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Vindrel vindrel;
+        ASSERT_TRUE(vindrel.running());
+        c.act(vindrel.dialog());
+        EXPECT_TRUE(vindrel.process().waitExit(5000)) << "still running";
+        EXPECT_FALSE(::IsWindow(vindrel.dialog()));
+    }
+}
+
+TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNotBefore)
+{
+    TestWindow target({ "e2e first-tick target" });
+    Vindrel vindrel;
+    ASSERT_TRUE(vindrel.running());
+    ASSERT_TRUE(vindrel.pickOpen(target.title())) << Joined(vindrel.openEntries());
+
+    DWORD goneAfter = 0;
+    while (::GetTickCount() - vindrel.appearedAt() < 12000) {
+        if (!target.exists()) {
+            goneAfter = ::GetTickCount() - vindrel.appearedAt();
+            break;
+        }
+        ::Sleep(10);
+    }
+    ASSERT_NE(goneAfter, 0u) << "not closed within 12 s";
+    EXPECT_GE(goneAfter, 6500u) << "closed before the first tick was due";
+    EXPECT_LE(goneAfter, 9500u);
+    EXPECT_EQ(target.closeCommands(), 1);
+}
