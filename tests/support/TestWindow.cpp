@@ -121,6 +121,15 @@ LRESULT TestWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             if (::MessageBoxA(hwnd, "Close this window?", "Question", MB_YESNO) == IDYES)
                 ::DestroyWindow(hwnd);
             return 0;
+        case OnClose::AskOnWmClose:
+            break;
+        }
+        break;
+    case WM_CLOSE:
+        if (m_spec.onClose == OnClose::AskOnWmClose) {
+            if (::MessageBoxA(hwnd, "Close this window?", "Question", MB_YESNO) == IDYES)
+                ::DestroyWindow(hwnd);
+            return 0;
         }
         break;
     case kHangMessage: {

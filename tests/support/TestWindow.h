@@ -18,6 +18,9 @@ enum class OnClose {
     Refuse,          // swallows the command and stays
     BlockThenClose,  // stays inside its handler for blockMs, then closes
     Ask,             // opens its own modal question (Yes/No, caption "Question"); Yes closes
+    AskOnWmClose,    // as most programs: default processing turns the command into WM_CLOSE,
+                     // which asks the same question; while it is up the window is disabled,
+                     // so default processing ignores further Close commands
 };
 
 struct WindowSpec {
