@@ -1,0 +1,537 @@
+// The blocking engine driven through a real main dialog, with real top-level windows as the
+// desktop it works on. Titles of our own windows start with "VxEng " so that windows of other
+// processes on the desktop cannot change a verdict; where a title must be exact (the skipped
+// texts), counts are compared with a baseline taken first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/DialogDriver.h"
+#include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/TestWindow.h"
+
+using namespace vtest;
+
+namespace {
+
+constexpr char kPrefix[] = "VxEng ";
+// The Close command's own bound, and what a sweep may add to it (the rebuild, the run-time).
+constexpr DWORD kCloseBoundMs = 5000;
+constexpr DWORD kMarginMs = 2000;
+// A tick that sends nothing that waits, or sends only to a target known to be hung.
+constexpr DWORD kQuickTickMs = 1000;
+
+int Count(const std::vector<std::string>& entries, const std::string& text)
+{
+    return static_cast<int>(std::count(entries.begin(), entries.end(), text));
+}
+
+std::vector<std::string> Mine(const std::vector<std::string>& entries)
+{
+    std::vector<std::string> mine;
+    for (const std::string& e : entries)
+        if (e.compare(0, sizeof kPrefix - 1, kPrefix) == 0)
+            mine.push_back(e);
+    return mine;
+}
+
+// The index of the entry equal to text, letter case counted (LB_FINDSTRINGEXACT ignores it).
+int IndexOf(HWND list, const std::string& text)
+{
+    const std::vector<std::string> entries = ListEntries(list);
+    const auto found = std::find(entries.begin(), entries.end(), text);
+    return found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
+}
+
+DWORD TimedTick(HWND dialog, UINT timerId = SWEEP_TIMER_ID)
+{
+    const DWORD start = ::GetTickCount();
+    SendTick(dialog, timerId);
+    return ::GetTickCount() - start;
+}
+
+// The scan reads every top-level window's title; for a window of this process that read is a
+// WM_GETTEXT message, which the sweep's lookup never sends. So a probe window counts rebuilds.
+size_t TitleReads(const TestWindow& probe)
+{
+    return probe.received(WM_GETTEXT).size();
+}
+
+long LastTitleRead(const TestWindow& probe)
+{
+    const std::vector<Received> reads = probe.received(WM_GETTEXT);
+    return reads.empty() ? 0 : reads.back().sequence;
+}
+
+std::vector<long> CloseSequences(const TestWindow& window)
+{
+    std::vector<long> sequences;
+    for (const Received& r : window.received(WM_SYSCOMMAND))
+        if ((r.wParam & 0xFFF0) == SC_CLOSE)
+            sequences.push_back(r.sequence);
+    return sequences;
+}
+
+std::string Padded(const std::string& start, size_t length)
+{
+    std::string title = start;
+    for (char c = 'a'; title.size() < length; c = c == 'z' ? 'a' : static_cast<char>(c + 1))
+        title += c;
+    return title;
+}
+
+// Should a tick not return (a sweep that waits without bound), rescue() frees it after ms,
+// so that the test fails on its time bound instead of holding the whole run.
+class Watchdog {
+public:
+    Watchdog(DWORD ms, std::function<void()> rescue)
+        : m_thread([this, ms, rescue] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; }))
+                  rescue();
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+constexpr DWORD kRescueAfterMs = 20000;
+
+class EngineTest : public testing::Test {
+protected:
+    // The real sweep timer is stopped: the tests send their own ticks, and a stray one would
+    // add Close commands and rebuilds to what they count.
+    EngineTest() { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
+
+    void Block(const std::string& title) { dlg.dlg.m_blockedList.AddString(title.c_str()); }
+
+    OpenBlockerDlg dlg;
+};
+
+// ---- The open-window scan ----
+
+enum class Kind { TopLevel, Hidden, Child, OwnedPopup };
+
+struct ScanCase {
+    const char* what;
+    std::string title;
+    Kind kind;
+    int copies;
+    std::string listedAs;
+    int listed;  // entries equal to listedAs that these windows add
+};
+
+TEST_F(EngineTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
+{
+    const std::string title149 = Padded("VxEng full ", 149);
+    const std::string title150 = Padded("VxEng cut150 ", 150);
+    const std::string title200 = Padded("VxEng cut200 ", 200);
+    const ScanCase cases[] = {
+        { "empty title", "", Kind::TopLevel, 1, "", 0 },
+        { "own caption", "Vindrel", Kind::TopLevel, 1, "Vindrel", 0 },
+        { "own caption, lower case", "vindrel", Kind::TopLevel, 1, "vindrel", 1 },
+        { "own caption, upper case", "VINDREL", Kind::TopLevel, 1, "VINDREL", 1 },
+        { "own caption, trailing space", "Vindrel ", Kind::TopLevel, 1, "Vindrel ", 1 },
+        { "desktop shell", "Program Manager", Kind::TopLevel, 1, "Program Manager", 0 },
+        { "desktop shell, lower case", "program manager", Kind::TopLevel, 1, "program manager", 1 },
+        { "desktop shell, upper case", "PROGRAM MANAGER", Kind::TopLevel, 1, "PROGRAM MANAGER", 1 },
+        { "desktop shell, trailing space", "Program Manager ", Kind::TopLevel, 1, "Program Manager ", 1 },
+        { "hidden", "VxEng hidden", Kind::Hidden, 1, "VxEng hidden", 0 },
+        { "child", "VxEng child", Kind::Child, 1, "VxEng child", 0 },
+        { "owned pop-up", "VxEng popup", Kind::OwnedPopup, 1, "VxEng popup", 1 },
+        { "two windows, one title", "VxEng twin", Kind::TopLevel, 2, "VxEng twin", 2 },
+        { "149 characters, whole", title149, Kind::TopLevel, 1, title149, 1 },
+        { "150 characters, cut", title150, Kind::TopLevel, 1, title150.substr(0, 149), 1 },
+        { "200 characters, cut", title200, Kind::TopLevel, 1, title200.substr(0, 149), 1 },
+    };
+
+    dlg.dlg.RefreshOpenWindows();
+    const std::vector<std::string> baseline = dlg.openEntries();
+
+    TestWindow owner({ "VxEng owner" });
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    for (const ScanCase& c : cases) {
+        WindowSpec spec{ c.title };
+        spec.visible = c.kind != Kind::Hidden;
+        if (c.kind == Kind::Child)
+            spec.parent = owner.hwnd();
+        if (c.kind == Kind::OwnedPopup)
+            spec.owner = owner.hwnd();
+        for (int i = 0; i < c.copies; ++i)
+            windows.push_back(std::make_unique<TestWindow>(spec));
+    }
+    dlg.dlg.RefreshOpenWindows();
+    const std::vector<std::string> entries = dlg.openEntries();
+
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Count(entries, c.listedAs) - Count(baseline, c.listedAs), c.listed);
+    }
+    EXPECT_EQ(Count(entries, "VxEng owner"), 1);
+    EXPECT_EQ(Count(entries, title150), 0) << "no entry is longer than 149 characters";
+    EXPECT_EQ(Count(entries, title200), 0);
+}
+
+TEST_F(EngineTest, EntriesStandInSortedOrderNotInEnumerationOrder)
+{
+    // Created out of order: the enumeration gives them by z-order, newest first.
+    TestWindow b({ "VxEng sort b" });
+    TestWindow c({ "VxEng sort c" });
+    TestWindow a({ "VxEng sort a" });
+    dlg.dlg.RefreshOpenWindows();
+    EXPECT_EQ(Mine(dlg.openEntries()),
+              (std::vector<std::string>{ "VxEng sort a", "VxEng sort b", "VxEng sort c" }));
+}
+
+TEST_F(EngineTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
+{
+    dlg.dlg.RefreshOpenWindows();
+    const std::vector<std::string> baseline = dlg.openEntries();
+
+    auto stale = std::make_unique<TestWindow>(WindowSpec{ "VxEng stale" });
+    TestWindow hiding({ "VxEng hiding" });
+    dlg.dlg.RefreshOpenWindows();
+    ASSERT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxEng hiding", "VxEng stale" }));
+
+    ::SendMessageA(dlg.openList(), LB_SETCURSEL, IndexOf(dlg.openList(), "VxEng stale"), 0);
+    dlg.dlg.RefreshOpenWindows();
+    EXPECT_EQ(::SendMessageA(dlg.openList(), LB_GETCURSEL, 0, 0), LB_ERR);
+
+    // Nothing of ours passes any more: one window gone, one hidden, and new ones that never pass.
+    stale.reset();
+    ::ShowWindow(hiding.hwnd(), SW_HIDE);
+    TestWindow hidden({ "VxEng never shown", false });
+    TestWindow child({ "VxEng child", true, nullptr, hiding.hwnd() });
+    TestWindow untitled({ "" });
+    dlg.dlg.RefreshOpenWindows();
+    EXPECT_EQ(dlg.openEntries(), baseline);
+    EXPECT_EQ(::SendMessageA(dlg.openList(), LB_GETCURSEL, 0, 0), LB_ERR);
+    // Redraw is off only during the rebuild: afterwards a change to the list repaints it.
+    ::ValidateRect(dlg.openList(), nullptr);
+    ::SendMessageA(dlg.openList(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("VxEng drawn"));
+    EXPECT_NE(::GetUpdateRect(dlg.openList(), nullptr, FALSE), FALSE);
+}
+
+// ---- Blocking and unblocking ----
+
+TEST_F(EngineTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
+{
+    TestWindow alpha({ "VxEng block Alpha" });
+    TestWindow alphaUpper({ "VXENG BLOCK ALPHA" });
+    TestWindow beta({ "VxEng block Beta" });
+    dlg.dlg.RefreshOpenWindows();
+    MessageBoxWatcher watcher(dlg.hwnd());
+
+    struct Case {
+        const char* what;
+        const char* pick;  // null: the notification comes with nothing selected
+        bool duplicate;
+        std::vector<std::string> blocked;
+    };
+    const Case cases[] = {
+        { "new title", "VxEng block Alpha", false, { "VxEng block Alpha" } },
+        { "same title again", "VxEng block Alpha", true, { "VxEng block Alpha" } },
+        { "same title, other letter case", "VXENG BLOCK ALPHA", true, { "VxEng block Alpha" } },
+        { "nothing selected", nullptr, false, { "VxEng block Alpha" } },
+        { "second new title", "VxEng block Beta", false, { "VxEng block Alpha", "VxEng block Beta" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxesBefore = watcher.seen().size();
+        // An extent no fitting gives shows whether the refit ran.
+        ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
+        if (c.pick != nullptr) {
+            const int index = IndexOf(dlg.openList(), c.pick);
+            ASSERT_GE(index, 0) << "listed by the last rebuild";
+            PickEntry(dlg.openList(), index);
+        } else {
+            PickEntry(dlg.openList(), -1);
+        }
+
+        // The box is modal inside the handler: by now it has come and gone, or never came.
+        const std::vector<MessageBoxInfo> boxes = watcher.seen();
+        ASSERT_EQ(boxes.size() - boxesBefore, c.duplicate ? 1u : 0u);
+        if (c.duplicate) {
+            const MessageBoxInfo& box = boxes.back();
+            EXPECT_EQ(box.caption, "Duplicate Title");
+            EXPECT_EQ(box.text, "That Title Is Already In List");
+            ASSERT_EQ(box.buttons.size(), 1u);
+            EXPECT_EQ(box.buttons[0].first, IDOK);
+            EXPECT_EQ(box.buttons[0].second, "OK");
+        }
+        EXPECT_EQ(dlg.blockedEntries(), c.blocked);
+        int widest = 0;
+        for (const std::string& title : c.blocked)
+            widest = std::max(widest, dlg.dlg.MeasureTitleWidth(title.c_str()));
+        EXPECT_EQ(::SendMessageA(dlg.blockedList(), LB_GETHORIZONTALEXTENT, 0, 0), widest);
+    }
+}
+
+TEST_F(EngineTest, PickingABlockedTitleUnblocksItAtOnceAndNoSelectionUnblocksNothing)
+{
+    Block("VxEng un A");
+    Block("VxEng un B");
+    Block("VxEng un C");
+
+    ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
+    PickEntry(dlg.blockedList(), 1);
+    EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxEng un A", "VxEng un C" }));
+    EXPECT_EQ(::SendMessageA(dlg.blockedList(), LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(::SendMessageA(dlg.blockedList(), LB_GETHORIZONTALEXTENT, 0, 0),
+              std::max(dlg.dlg.MeasureTitleWidth("VxEng un A"), dlg.dlg.MeasureTitleWidth("VxEng un C")));
+
+    ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
+    PickEntry(dlg.blockedList(), -1);
+    EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxEng un A", "VxEng un C" }));
+    EXPECT_NE(::SendMessageA(dlg.blockedList(), LB_GETHORIZONTALEXTENT, 0, 0), 1) << "refitted";
+}
+
+// ---- The close sweep ----
+
+TEST_F(EngineTest, ATickWithNothingToCloseSendsNothingAndLeavesTheOpenList)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> blocked;
+    };
+    const Case cases[] = {
+        { "empty blocked list", {} },
+        { "no blocked title matches", { "VxEng nobody a", "VxEng nobody b" } },
+    };
+    TestWindow probe({ "VxEng probe", true, nullptr, nullptr, OnClose::Refuse });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& title : c.blocked)
+            Block(title);
+        auto leaving = std::make_unique<TestWindow>(WindowSpec{ "VxEng leaving" });
+        dlg.dlg.RefreshOpenWindows();
+        const std::vector<std::string> before = dlg.openEntries();
+        leaving.reset();
+        TestWindow late({ "VxEng late", true, nullptr, nullptr, OnClose::Refuse });
+        const size_t reads = TitleReads(probe);
+
+        EXPECT_LT(TimedTick(dlg.hwnd()), kQuickTickMs);
+        EXPECT_EQ(dlg.openEntries(), before) << "not rebuilt";
+        EXPECT_EQ(TitleReads(probe), reads) << "not rebuilt";
+        EXPECT_EQ(late.closeCommands(), 0);
+        EXPECT_EQ(probe.closeCommands(), 0);
+        dlg.dlg.m_blockedList.ResetContent();
+    }
+}
+
+TEST_F(EngineTest, AMatchInOtherLetterCaseAndAHiddenMatchAreClosed)
+{
+    Block("VxEng case match");
+    Block("VxEng hidden match");
+    TestWindow cased({ "VXENG Case MATCH" });
+    TestWindow hidden({ "VxEng hidden match", false });
+    TestWindow bystander({ "VxEng bystander", true, nullptr, nullptr, OnClose::Refuse });
+
+    SendTick(dlg.hwnd());
+    // The command is synchronous: both are gone before the tick returns, and the rebuild
+    // that followed them no longer shows the visible one.
+    EXPECT_FALSE(cased.exists());
+    EXPECT_FALSE(hidden.exists());
+    EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxEng bystander" }));
+    EXPECT_EQ(bystander.closeCommands(), 0);
+    EXPECT_EQ(dlg.blockedEntries(),
+              (std::vector<std::string>{ "VxEng case match", "VxEng hidden match" }))
+        << "a closed window's title stays blocked";
+}
+
+TEST_F(EngineTest, TwoWindowsWithOneTitleCloseOnTwoSuccessiveTicks)
+{
+    Block("VxEng twin");
+    TestWindow first({ "VxEng twin" });
+    TestWindow second({ "VxEng twin" });
+
+    SendTick(dlg.hwnd());
+    EXPECT_EQ(first.exists() + second.exists(), 1) << "one lookup per title per tick";
+    EXPECT_EQ(Count(dlg.openEntries(), "VxEng twin"), 1);
+    SendTick(dlg.hwnd());
+    EXPECT_FALSE(first.exists());
+    EXPECT_FALSE(second.exists());
+    EXPECT_EQ(Count(dlg.openEntries(), "VxEng twin"), 0);
+}
+
+TEST_F(EngineTest, RefusingWindowsGetTheCommandAtEveryTickEachFollowedByARebuild)
+{
+    Block("VxEng refuse A");
+    Block("VxEng refuse B");
+    Block("VxEng refuse nobody");
+    TestWindow a({ "VxEng refuse A", true, nullptr, nullptr, OnClose::Refuse });
+    TestWindow b({ "VxEng refuse B", true, nullptr, nullptr, OnClose::Refuse });
+    TestWindow probe({ "VxEng probe" });
+    dlg.dlg.RefreshOpenWindows();
+
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(testing::Message() << "tick " << tick);
+        const std::string arrivalTitle = "VxEng arrived " + std::to_string(tick);
+        TestWindow arrival({ arrivalTitle });
+        const size_t reads = TitleReads(probe);
+
+        SendTick(dlg.hwnd());
+        const std::vector<long> toA = CloseSequences(a);
+        const std::vector<long> toB = CloseSequences(b);
+        ASSERT_EQ(toA.size(), static_cast<size_t>(tick));
+        ASSERT_EQ(toB.size(), static_cast<size_t>(tick));
+        EXPECT_EQ(TitleReads(probe) - reads, 2u) << "one rebuild per command, none for no match";
+        // In list order: A's command, a rebuild, B's command, a rebuild.
+        const std::vector<Received> readsNow = probe.received(WM_GETTEXT);
+        const long firstRead = readsNow[readsNow.size() - 2].sequence;
+        EXPECT_LT(toA.back(), firstRead);
+        EXPECT_LT(firstRead, toB.back());
+        EXPECT_LT(toB.back(), LastTitleRead(probe));
+        EXPECT_EQ(Count(dlg.openEntries(), arrivalTitle), 1) << "the rebuilt list shows it";
+        EXPECT_TRUE(a.exists());
+        EXPECT_TRUE(b.exists());
+    }
+}
+
+TEST_F(EngineTest, ATimerMessageWithAnyIdSweeps)
+{
+    const UINT ids[] = { 0, 2, 0xBEEF };
+    for (UINT id : ids) {
+        SCOPED_TRACE(testing::Message() << "timer id " << id);
+        const std::string title = "VxEng timer " + std::to_string(id);
+        Block(title);
+        TestWindow target({ title });
+        SendTick(dlg.hwnd(), id);
+        EXPECT_FALSE(target.exists());
+    }
+}
+
+// A target in a process of its own that stops fetching messages (see HungTarget.cpp).
+class HungTarget {
+public:
+    explicit HungTarget(const std::string& title)
+    {
+        const std::string suffix = std::to_string(::GetCurrentProcessId());
+        m_ready = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungReady" + suffix).c_str());
+        m_release = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungRelease" + suffix).c_str());
+        char path[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string exe = path;
+        exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "engine_hung_target.exe";
+        std::string commandLine = "\"" + exe + "\" " + suffix + " " + title;
+        STARTUPINFOA startup = { sizeof startup };
+        PROCESS_INFORMATION info = {};
+        if (::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &info)) {
+            ::CloseHandle(info.hThread);
+            m_process = info.hProcess;
+            HANDLE waits[] = { m_ready, m_process };
+            if (::WaitForMultipleObjects(2, waits, FALSE, 10000) == WAIT_OBJECT_0)
+                m_window = ::FindWindowA(nullptr, title.c_str());
+        }
+    }
+    ~HungTarget()
+    {
+        if (m_process != nullptr) {
+            ::SetEvent(m_release);
+            if (::WaitForSingleObject(m_process, 10000) != WAIT_OBJECT_0)
+                ::TerminateProcess(m_process, 1);
+            ::CloseHandle(m_process);
+        }
+        ::CloseHandle(m_ready);
+        ::CloseHandle(m_release);
+    }
+    HungTarget(const HungTarget&) = delete;
+    HungTarget& operator=(const HungTarget&) = delete;
+
+    HWND window() const { return m_window; }
+    // The window goes and its process ends.
+    void release() { ::SetEvent(m_release); }
+
+private:
+    HANDLE m_ready = nullptr;
+    HANDLE m_release = nullptr;
+    HANDLE m_process = nullptr;
+    HWND m_window = nullptr;
+};
+
+TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndThenNothing)
+{
+    Block("VxEng hung target");
+    Block("VxEng hung zafter");  // after the hung one in list order
+    HungTarget hung("VxEng hung target");
+    ASSERT_NE(hung.window(), nullptr) << "the helper process started and showed its window";
+    TestWindow after({ "VxEng hung zafter" });
+    TestWindow probe({ "VxEng probe" });
+
+    // Not yet known hung: the command waits, but no longer than its bound.
+    const size_t reads = TitleReads(probe);
+    {
+        Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
+        EXPECT_LE(TimedTick(dlg.hwnd()), kCloseBoundMs + kMarginMs);
+    }
+    EXPECT_FALSE(after.exists()) << "the sweep went on to the next title";
+    EXPECT_EQ(TitleReads(probe) - reads, 2u) << "rebuilt after each command, the unanswered one too";
+    EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxEng hung target", "VxEng probe" }));
+
+    // Known hung now (over 5 s without fetching a message): later ticks do not wait for it.
+    ASSERT_TRUE(::IsHungAppWindow(hung.window()));
+    Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
+    for (int tick = 0; tick < 2; ++tick)
+        EXPECT_LT(TimedTick(dlg.hwnd()), kQuickTickMs);
+}
+
+TEST_F(EngineTest, ATargetAskingItsOwnQuestionDoesNotDeadlockTheSweep)
+{
+    Block("VxEng asking");
+    TestWindow asking({ "VxEng asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
+
+    // Its question is up inside its handling of the command: the command waits out its bound.
+    // The rescue answers No, which leaves the window as it was.
+    const auto answerNo = [&] {
+        if (HWND box = FindOwnedDialog(asking.hwnd()))
+            ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    };
+    {
+        Watchdog watchdog(kRescueAfterMs, answerNo);
+        EXPECT_LE(TimedTick(dlg.hwnd()), kCloseBoundMs + kMarginMs);
+    }
+    EXPECT_NE(FindOwnedDialog(asking.hwnd()), nullptr);
+    EXPECT_GE(Count(dlg.openEntries(), "Question"), 1) << "rebuilt with the question listed";
+
+    // While the question is up the window is disabled, and the command returns at once.
+    {
+        Watchdog watchdog(kRescueAfterMs, answerNo);
+        EXPECT_LT(TimedTick(dlg.hwnd()), kQuickTickMs);
+    }
+    EXPECT_EQ(asking.closeCommands(), 2);
+    EXPECT_TRUE(asking.exists());
+
+    MessageBoxWatcher watcher(asking.hwnd(), IDYES);
+    ASSERT_TRUE(watcher.waitSeen(1, 5000));
+    EXPECT_EQ(watcher.seen().front().caption, "Question");
+    EXPECT_TRUE(asking.waitDestroyed(5000));
+    EXPECT_LT(TimedTick(dlg.hwnd()), kQuickTickMs);
+    EXPECT_EQ(watcher.seen().size(), 1u) << "one question, however many commands";
+}
+
+}  // namespace
