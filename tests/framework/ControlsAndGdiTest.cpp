@@ -1,0 +1,236 @@
+// The thin wrappers whose results the program uses as data: list-box text, the point font
+// it measures with, the window menu it extends, and the display contexts it paints and
+// measures through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/ClientDc.h"
+#include "platform/framework/Dc.h"
+#include "platform/framework/Font.h"
+#include "platform/framework/ListBox.h"
+#include "platform/framework/Menu.h"
+#include "platform/framework/PaintDc.h"
+#include "tests/framework/FwSupport.h"
+#include "tests/support/Pump.h"
+
+using namespace fwtest;
+
+namespace {
+
+// The probe dialog, modeless, for one test.
+struct OpenProbe {
+    OpenProbe()
+    {
+        dlg.safetyMs = 0;
+        EXPECT_TRUE(dlg.Create());
+        vtest::PumpPending();
+    }
+    ~OpenProbe()
+    {
+        dlg.DestroyWindow();
+        vtest::PumpPending();
+    }
+    CScriptedDlg dlg;
+};
+
+}  // namespace
+
+TEST(ListBoxTextTest, GetTextGivesTheWholeEntryAndTheEmptyTextPastTheEnd)
+{
+    OpenProbe probe;
+    CListBox list;
+    list.m_hWnd = ::GetDlgItem(probe.dlg.m_hWnd, IDC_FW_LIST_A);
+    struct Case {
+        const char* name;
+        std::string entry;
+    };
+    const Case cases[] = {
+        { "149 characters, the longest title", std::string(149, 'T') },
+        { "high-bit bytes", "Caf\xE9 \xC4\xD6\xDC \xE4\xF6\xFC\xDF \xA9" },
+        { "one character", "x" },
+        { "empty entry", "" },
+    };
+    // One string across the rows, so that each fetch must replace a longer earlier text.
+    CString text("left over from before");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.ResetContent();
+        ASSERT_EQ(list.AddString(c.entry.c_str()), 0);
+        list.GetText(0, text);
+        EXPECT_EQ(std::string(static_cast<const char*>(text)), c.entry);
+        EXPECT_EQ(text.GetLength(), static_cast<int>(c.entry.size()));
+
+        for (int past : { 1, 2, -1 }) {
+            SCOPED_TRACE(past);
+            text = "not empty";
+            list.GetText(past, text);
+            EXPECT_TRUE(text.IsEmpty());
+            EXPECT_STREQ(static_cast<const char*>(text), "");
+        }
+    }
+    list.ResetContent();
+    text = "not empty";
+    list.GetText(0, text);
+    EXPECT_TRUE(text.IsEmpty()) << "an empty list holds no index";
+}
+
+TEST(PointFontTest, TheRequestHasTheScreenHeightTheFaceAndNothingElse)
+{
+    HDC screen = ::GetDC(nullptr);
+    const int logPixelsY = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    CDC memory;
+    memory.m_hDC = ::CreateCompatibleDC(nullptr);
+    const int memoryLogPixelsY = ::GetDeviceCaps(memory.m_hDC, LOGPIXELSY);
+
+    struct Case {
+        const char* name;
+        int pointSize;
+        const char* face;
+        CDC* dc;
+        int pixelsPerInch;
+        const char* expectedFace;
+    };
+    const char* longFace = "A face name longer than the thirty-one characters kept";
+    const Case cases[] = {
+        { "8 points, the measuring font", 80, "MS Sans Serif", nullptr, logPixelsY, "MS Sans Serif" },
+        { "10 points", 100, "MS Sans Serif", nullptr, logPixelsY, "MS Sans Serif" },
+        { "9.5 points: the pixel height is truncated", 95, "Arial", nullptr, logPixelsY, "Arial" },
+        { "12 points", 120, "Courier New", nullptr, logPixelsY, "Courier New" },
+        { "a face longer than the field is cut", 80, longFace, nullptr, logPixelsY,
+          "A face name longer than the thi" },
+        { "measured for a given display context", 80, "MS Sans Serif", &memory, memoryLogPixelsY, "MS Sans Serif" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(c.pointSize, c.face, c.dc));
+        LOGFONTA got = {};
+        ASSERT_EQ(::GetObjectA(font.m_hObject, sizeof got, &got), static_cast<int>(sizeof got));
+
+        EXPECT_EQ(got.lfHeight, -(c.pixelsPerInch * c.pointSize / 720));
+        EXPECT_EQ(got.lfCharSet, DEFAULT_CHARSET);
+        EXPECT_STREQ(got.lfFaceName, c.expectedFace);
+        LOGFONTA rest = got;
+        rest.lfHeight = 0;
+        rest.lfCharSet = 0;
+        ZeroMemory(rest.lfFaceName, sizeof rest.lfFaceName);
+        const LOGFONTA zero = {};
+        EXPECT_EQ(memcmp(&rest, &zero, sizeof rest), 0)
+            << "width " << rest.lfWidth << ", weight " << rest.lfWeight << ", quality " << int(rest.lfQuality)
+            << ", pitch and family " << int(rest.lfPitchAndFamily);
+    }
+    ::DeleteDC(memory.m_hDC);
+}
+
+TEST(PointFontTest, TheFontIsDeletedWithTheObjectAndWhenReplaced)
+{
+    HFONT first = nullptr;
+    HFONT second = nullptr;
+    {
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(80, "MS Sans Serif"));
+        first = font.m_hObject;
+        ASSERT_TRUE(font.CreatePointFont(100, "MS Sans Serif"));
+        second = font.m_hObject;
+        EXPECT_EQ(::GetObjectType(first), 0u) << "the replaced font was deleted";
+        EXPECT_EQ(::GetObjectType(second), static_cast<DWORD>(OBJ_FONT));
+    }
+    EXPECT_EQ(::GetObjectType(second), 0u) << "the object's font went with it";
+}
+
+TEST(WindowMenuTest, AppendedItemsJoinTheDialogsOwnWindowMenu)
+{
+    OpenProbe probe;
+    CMenu menu;
+    EXPECT_FALSE(menu.Attach(nullptr));
+    ASSERT_TRUE(menu.Attach(probe.dlg.GetSystemMenu(FALSE)));
+    const HMENU handle = menu.m_hMenu;
+    const int before = ::GetMenuItemCount(handle);
+    ASSERT_GT(before, 0);
+
+    EXPECT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+    EXPECT_TRUE(menu.AppendMenu(MF_STRING, 0x0010, "&About fw..."));
+    EXPECT_EQ(menu.Detach(), handle);
+    EXPECT_EQ(menu.m_hMenu, nullptr);
+
+    const HMENU current = probe.dlg.GetSystemMenu(FALSE);
+    EXPECT_EQ(current, handle) << "the window keeps the same, changed copy";
+    ASSERT_EQ(::GetMenuItemCount(current), before + 2);
+    EXPECT_NE(::GetMenuState(current, before, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    EXPECT_EQ(::GetMenuItemID(current, before + 1), 0x0010u);
+    char text[64] = {};
+    ::GetMenuStringA(current, before + 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&About fw...");
+}
+
+namespace {
+
+class CPaintingDlg : public CScriptedDlg {
+public:
+    CPaintingDlg() { safetyMs = 0; }
+    int paints = 0;
+    bool hadDc = false;
+    BOOL drew = FALSE;
+    RECT paintRect = {};
+
+protected:
+    void OnPaint()
+    {
+        ++paints;
+        CPaintDC dc(this);
+        hadDc = dc.m_hDC != nullptr && ::GetDeviceCaps(dc.m_hDC, LOGPIXELSY) > 0;
+        drew = dc.DrawIcon(0, 0, ::LoadIconA(nullptr, IDI_APPLICATION));
+        paintRect = dc.m_ps.rcPaint;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaintingDlg, CScriptedDlg)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(DisplayContextTest, APaintScopeValidatesWhatItPaintsAndAClientScopeGivesItsDcBack)
+{
+    CPaintingDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    vtest::PumpPending();
+    dlg.paints = 0;
+
+    const RECT dirty = { 10, 10, 50, 40 };
+    ::InvalidateRect(dlg.m_hWnd, &dirty, FALSE);
+    ::UpdateWindow(dlg.m_hWnd);
+    EXPECT_EQ(dlg.paints, 1);
+    EXPECT_TRUE(dlg.hadDc);
+    EXPECT_TRUE(dlg.drew);
+    EXPECT_TRUE(::EqualRect(&dlg.paintRect, &dirty));
+    RECT update;
+    EXPECT_FALSE(::GetUpdateRect(dlg.m_hWnd, &update, FALSE));
+    vtest::PumpFor(100);
+    EXPECT_EQ(dlg.paints, 1) << "the paint was ended: no WM_PAINT follows";
+
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(80, "MS Sans Serif"));
+    HDC first = nullptr;
+    {
+        CClientDC dc(&dlg);
+        first = dc.m_hDC;
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(::WindowFromDC(first), dlg.m_hWnd);
+        HGDIOBJ previous = dc.SelectObject(&font);
+        EXPECT_NE(previous, nullptr);
+        EXPECT_EQ(::GetCurrentObject(first, OBJ_FONT), font.m_hObject);
+        ::SelectObject(first, previous);
+    }
+    {
+        CClientDC dc(&dlg);
+        EXPECT_EQ(dc.m_hDC, first) << "the first scope gave its DC back to the window's cache";
+    }
+    dlg.DestroyWindow();
+    vtest::PumpPending();
+}

@@ -1,0 +1,130 @@
+#include "tests/framework/FwSupport.h"
+
+#include "platform/framework/DataExchange.h"
+
+namespace fwtest {
+
+BEGIN_MESSAGE_MAP(CScriptedDlg, CDialog)
+    ON_MESSAGE(WM_FW_DRIVE, OnDrive)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CScriptedDlg::CScriptedDlg(UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent)
+{
+}
+
+BOOL CScriptedDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (safetyMs != 0)
+        SetTimer(kSafetyTimer, safetyMs, nullptr);
+    if (init)
+        init(*this);
+    // Posted, so that drive runs inside the modal loop, after the dialog was shown and focused.
+    ::PostMessageA(m_hWnd, WM_FW_DRIVE, 0, 0);
+    return TRUE;
+}
+
+void CScriptedDlg::OnOK()
+{
+    ++okCalls;
+    CDialog::OnOK();
+}
+
+void CScriptedDlg::OnCancel()
+{
+    ++cancelCalls;
+    CDialog::OnCancel();
+}
+
+void CScriptedDlg::DoDataExchange(CDataExchange* pDX)
+{
+    exchanges.push_back(pDX->m_bSaveAndValidate);
+}
+
+LRESULT CScriptedDlg::OnDrive(WPARAM, LPARAM)
+{
+    if (drive)
+        drive(*this);
+    return 0;
+}
+
+void CScriptedDlg::OnTimer(UINT nIDEvent)
+{
+    if (nIDEvent == kSafetyTimer) {
+        ::KillTimer(m_hWnd, kSafetyTimer);
+        EndDialog(static_cast<int>(kTimedOut));
+    } else if (timer) {
+        timer(*this, nIDEvent);
+    }
+}
+
+namespace {
+
+const char* PlainClass()
+{
+    static const char* name = [] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = "VindrelFwPlain";
+        ::RegisterClassA(&wc);
+        return "VindrelFwPlain";
+    }();
+    return name;
+}
+
+BOOL CALLBACK CollectVisible(HWND hwnd, LPARAM lParam)
+{
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd))
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+PlainWindow::PlainWindow(const RECT& rect, const char* title)
+{
+    m_hwnd = ::CreateWindowExA(0, PlainClass(), title, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                               nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+}
+
+PlainWindow::~PlainWindow()
+{
+    ::DestroyWindow(m_hwnd);
+}
+
+void MakePlainAppCurrent()
+{
+    static std::optional<CWinApp> plain;
+    plain.emplace();
+}
+
+std::vector<HWND> VisibleProcessWindows()
+{
+    std::vector<HWND> windows;
+    ::EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+RECT WorkArea()
+{
+    RECT area = {};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+RECT WindowRect(HWND hwnd)
+{
+    RECT rect = {};
+    ::GetWindowRect(hwnd, &rect);
+    return rect;
+}
+
+}  // namespace fwtest

@@ -1,0 +1,424 @@
+// Message maps on real dialogs: each message reaches the handler its entry names, with its
+// arguments unpacked; a derived map falls back on its base's entries; what no map takes
+// gets the dialog manager's processing, unless a handler takes the message over; results
+// reach the sender; commands no window handles go on to the application object.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/framework/Dialog.h"
+#include "platform/framework/WinApp.h"
+#include "resource.h"
+#include "tests/framework/FwSupport.h"
+#include "tests/support/Pump.h"
+
+using namespace fwtest;
+
+namespace {
+
+std::string Format(const char* format, unsigned a = 0, unsigned b = 0, unsigned c = 0)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+// A dialog with an entry for each kind of message the program's dialogs handle; every
+// handler records its name and arguments and passes nothing on.
+class CRecordingDlg : public CDialog {
+public:
+    CRecordingDlg() : CDialog(IDD_FW_PROBE) {}
+
+    std::vector<std::string> calls;
+    HICON dragIcon = ::LoadIconA(nullptr, IDI_ASTERISK);
+
+protected:
+    void OnSysCommand(UINT nID, LPARAM lParam) { calls.push_back(Format("SysCommand %#x %#x", nID, static_cast<unsigned>(lParam))); }
+    HCURSOR OnQueryDragIcon() { calls.push_back("QueryDragIcon"); return static_cast<HCURSOR>(dragIcon); }
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+    {
+        calls.push_back(Format("Activate %u %#x %u", nState,
+                               static_cast<unsigned>(reinterpret_cast<UINT_PTR>(pWndOther->m_hWnd)), bMinimized));
+    }
+    void OnTimer(UINT nIDEvent) { calls.push_back(Format("Timer %u", nIDEvent)); }
+    void OnSelchangeA() { calls.push_back("SelchangeA"); }
+    void OnSelchangeB() { calls.push_back("SelchangeB"); }
+    void OnPushClicked() { calls.push_back("PushClicked"); }
+    void OnOwnHelp() { calls.push_back("OwnHelp"); }
+    LRESULT OnAppMessage(WPARAM wParam, LPARAM lParam)
+    {
+        calls.push_back(Format("App %#x %#x", static_cast<unsigned>(wParam), static_cast<unsigned>(lParam)));
+        return 0x12345678;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingDlg, CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_ACTIVATE()
+    ON_WM_TIMER()
+    ON_LBN_SELCHANGE(IDC_FW_LIST_A, OnSelchangeA)
+    ON_LBN_SELCHANGE(IDC_FW_LIST_B, OnSelchangeB)
+    ON_BN_CLICKED(IDC_FW_BUTTON, OnPushClicked)
+    ON_COMMAND(ID_HELP, OnOwnHelp)
+    ON_MESSAGE(WM_APP + 5, OnAppMessage)
+END_MESSAGE_MAP()
+
+// A modeless dialog for one test, gone at its end.
+template <class Dlg>
+struct Open {
+    Open() { EXPECT_TRUE(dlg.Create()); vtest::PumpPending(); }
+    ~Open()
+    {
+        if (::IsWindow(dlg.m_hWnd))
+            dlg.DestroyWindow();
+        vtest::PumpPending();
+    }
+    HWND hwnd() const { return dlg.m_hWnd; }
+    HWND item(int id) const { return ::GetDlgItem(dlg.m_hWnd, id); }
+    Dlg dlg;
+};
+
+}  // namespace
+
+TEST(MessageDispatchTest, EachMessageReachesItsHandlerWithItsArgumentsUnpacked)
+{
+    Open<CRecordingDlg> open;
+    const HWND other = reinterpret_cast<HWND>(0x1234);
+    const unsigned otherValue = 0x1234;
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::string expected;  // empty: no handler runs
+    };
+    const Case cases[] = {
+        { "window-menu command, low bits kept", WM_SYSCOMMAND, 0x0013, 0x00050006, "SysCommand 0x13 0x50006" },
+        { "activation state, other window, minimised", WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 1),
+          reinterpret_cast<LPARAM>(other), Format("Activate 2 %#x 1", otherValue) },
+        { "deactivation, not minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0),
+          reinterpret_cast<LPARAM>(other), Format("Activate 0 %#x 0", otherValue) },
+        { "timer id", WM_TIMER, 7, 0, "Timer 7" },
+        { "selection change of list A", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_A, LBN_SELCHANGE), 0, "SelchangeA" },
+        { "selection change of list B", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_B, LBN_SELCHANGE), 0, "SelchangeB" },
+        { "another notification of list A", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_A, LBN_DBLCLK), 0, "" },
+        { "button click", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, BN_CLICKED), 0, "PushClicked" },
+        { "selection-change code from the button's id", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, LBN_SELCHANGE), 0, "" },
+        { "menu command by id", WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0, "OwnHelp" },
+        { "any other message", WM_APP + 5, 0xAB, 0xCD, "App 0xab 0xcd" },
+        { "a message with no entry", WM_APP + 6, 0, 0, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open.dlg.calls.clear();
+        ::SendMessageA(open.hwnd(), c.message, c.wParam, c.lParam);
+        const std::vector<std::string> expected =
+            c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{ c.expected };
+        EXPECT_EQ(open.dlg.calls, expected);
+    }
+}
+
+namespace {
+
+// Paints through the dialog manager and counts what it is given.
+class CLifetimeDlg : public CDialog {
+public:
+    CLifetimeDlg() : CDialog(IDD_FW_PROBE) {}
+    int paints = 0;
+    int* destroys = nullptr;  // outside the object, so that it can be read after the object
+
+protected:
+    void OnPaint() { ++paints; Default(); }
+    void OnDestroy() { ++*destroys; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLifetimeDlg, CDialog)
+    ON_WM_PAINT()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(MessageDispatchTest, PaintAndDestroyReachTheirHandlersAndTheObjectLetsGoOfItsWindow)
+{
+    int destroys = 0;
+    CLifetimeDlg dlg;
+    dlg.destroys = &destroys;
+    ASSERT_TRUE(dlg.Create());
+    const HWND hwnd = dlg.m_hWnd;
+    vtest::PumpPending();
+    dlg.paints = 0;
+
+    ::InvalidateRect(hwnd, nullptr, TRUE);
+    ::UpdateWindow(hwnd);
+    EXPECT_EQ(dlg.paints, 1);
+    RECT update;
+    EXPECT_FALSE(::GetUpdateRect(hwnd, &update, FALSE)) << "Default painted and validated";
+
+    EXPECT_TRUE(dlg.DestroyWindow());
+    EXPECT_EQ(destroys, 1);
+    EXPECT_EQ(dlg.m_hWnd, nullptr) << "the object lets go of its window when it is destroyed";
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST(MessageDispatchTest, AnObjectThatGoesFirstTakesItsWindowWithItAndRunsNoHandler)
+{
+    HWND hwnd = nullptr;
+    int destroys = 0;
+    {
+        CLifetimeDlg dlg;
+        dlg.destroys = &destroys;
+        ASSERT_TRUE(dlg.Create());
+        hwnd = dlg.m_hWnd;
+    }
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(destroys, 0) << "no handler runs on an object that is being destroyed";
+    vtest::PumpPending();
+}
+
+namespace {
+
+// Chaining: the derived map overrides one of the base's entries, adds its own, and
+// leaves the rest (and the dialog's own IDOK entry) to the maps it chains to.
+class CBaseMapDlg : public CDialog {
+public:
+    CBaseMapDlg() : CDialog(IDD_FW_PROBE) {}
+    std::vector<std::string> calls;
+
+protected:
+    LRESULT OnBaseOnly(WPARAM, LPARAM) { calls.push_back("base only"); return 0xB1; }
+    LRESULT OnShared(WPARAM, LPARAM) { calls.push_back("base shared"); return 0xB2; }
+    void OnPushClicked() { calls.push_back("base push"); }
+    void OnOK() override { calls.push_back("OnOK"); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBaseMapDlg, CDialog)
+    ON_MESSAGE(WM_APP + 1, OnBaseOnly)
+    ON_MESSAGE(WM_APP + 2, OnShared)
+    ON_BN_CLICKED(IDC_FW_BUTTON, OnPushClicked)
+END_MESSAGE_MAP()
+
+class CDerivedMapDlg : public CBaseMapDlg {
+protected:
+    LRESULT OnDerivedShared(WPARAM, LPARAM) { calls.push_back("derived shared"); return 0xD2; }
+    LRESULT OnDerivedOnly(WPARAM, LPARAM) { calls.push_back("derived only"); return 0xD3; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDerivedMapDlg, CBaseMapDlg)
+    ON_MESSAGE(WM_APP + 2, OnDerivedShared)
+    ON_MESSAGE(WM_APP + 3, OnDerivedOnly)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(MessageMapChainTest, ADerivedMapFallsBackOnItsBasesEntriesAndADerivedEntryWins)
+{
+    Open<CBaseMapDlg> base;
+    Open<CDerivedMapDlg> derived;
+    struct Case {
+        const char* name;
+        bool onDerived;
+        UINT message;
+        WPARAM wParam;
+        LRESULT result;
+        const char* call;  // null: no handler runs
+    };
+    const Case cases[] = {
+        { "entry of the base only", true, WM_APP + 1, 0, 0xB1, "base only" },
+        { "entry of both: the derived one", true, WM_APP + 2, 0, 0xD2, "derived shared" },
+        { "entry of the derived only", true, WM_APP + 3, 0, 0xD3, "derived only" },
+        { "command entry of the base", true, WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, BN_CLICKED), 0, "base push" },
+        { "IDOK from the dialog class's map", true, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0, "OnOK" },
+        { "no entry anywhere", true, WM_APP + 4, 0, 0, nullptr },
+        { "the base's own entry on the base", false, WM_APP + 2, 0, 0xB2, "base shared" },
+        { "the base does not see the derived entries", false, WM_APP + 3, 0, 0, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBaseMapDlg& dlg = c.onDerived ? static_cast<CBaseMapDlg&>(derived.dlg) : base.dlg;
+        dlg.calls.clear();
+        EXPECT_EQ(::SendMessageA(dlg.m_hWnd, c.message, c.wParam, 0), c.result);
+        const std::vector<std::string> expected =
+            c.call ? std::vector<std::string>{ c.call } : std::vector<std::string>{};
+        EXPECT_EQ(dlg.calls, expected);
+    }
+}
+
+TEST(MessageResultTest, AHandlersResultAndTheDefaultResultReachTheSender)
+{
+    Open<CRecordingDlg> open;
+    struct Case {
+        const char* name;
+        UINT message;
+        LRESULT expected;
+        bool fromOtherThread;
+    };
+    const Case cases[] = {
+        { "drag icon handle", WM_QUERYDRAGICON, reinterpret_cast<LRESULT>(open.dlg.dragIcon), false },
+        { "drag icon handle, sent from another thread", WM_QUERYDRAGICON,
+          reinterpret_cast<LRESULT>(open.dlg.dragIcon), true },
+        { "result of an ON_MESSAGE handler", WM_APP + 5, 0x12345678, false },
+        { "result of an ON_MESSAGE handler, from another thread", WM_APP + 5, 0x12345678, true },
+        // No entry: the dialog manager answers with the default button.
+        { "default processing's result", DM_GETDEFID, MAKELRESULT(IDOK, DC_HASDEFID), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LRESULT result = 0;
+        if (c.fromOtherThread) {
+            bool done = false;
+            std::thread sender([&] {
+                result = ::SendMessageA(open.hwnd(), c.message, 0, 0);
+                done = true;
+            });
+            EXPECT_TRUE(vtest::PumpUntil([&] { return done; }, 5000));
+            sender.join();
+        } else {
+            result = ::SendMessageA(open.hwnd(), c.message, 0, 0);
+        }
+        EXPECT_EQ(result, c.expected);
+    }
+}
+
+namespace {
+
+// Activation: with callDefault the handler hands the message on, as a handler that does
+// not take it over would; otherwise it takes it over, as the main dialog's does.
+class CActivateDlg : public CDialog {
+public:
+    CActivateDlg() : CDialog(IDD_FW_PROBE) {}
+    bool callDefault = false;
+    std::vector<UINT> states;
+
+protected:
+    void OnActivate(UINT nState, CWnd*, BOOL)
+    {
+        states.push_back(nState);
+        if (callDefault)
+            Default();
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CActivateDlg, CDialog)
+    ON_WM_ACTIVATE()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(DefaultProcessingTest, TheDialogManagerRestoresTheFocusOnlyWhenActivationReachesIt)
+{
+    struct Case {
+        const char* name;
+        bool callDefault;
+        bool focusRestored;
+    };
+    const Case cases[] = {
+        { "handler calls Default", true, true },
+        { "handler takes the message over", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainWindow other({ 40, 40, 300, 200 }, "fw other");
+        Open<CActivateDlg> open;
+        open.dlg.callDefault = c.callDefault;
+        const HWND listB = open.item(IDC_FW_LIST_B);
+        ::SetActiveWindow(open.hwnd());
+        ::SetFocus(listB);
+        ASSERT_EQ(::GetFocus(), listB);
+        open.dlg.states.clear();
+
+        ::SetActiveWindow(other.hwnd());
+        ::SetActiveWindow(open.hwnd());
+        vtest::PumpPending();
+
+        ASSERT_EQ(::GetActiveWindow(), open.hwnd());
+        EXPECT_EQ(open.dlg.states, (std::vector<UINT>{ WA_INACTIVE, WA_ACTIVE }));
+        EXPECT_EQ(::GetFocus() == listB, c.focusRestored)
+            << "focus on " << ::GetFocus() << ", list B is " << listB;
+    }
+}
+
+namespace {
+
+// Command routing: an application whose map takes the help command, and one that hands it
+// to the framework's standard handler as the program's does.
+class CHelpProbeApp : public CWinApp {
+public:
+    int helpCalls = 0;
+
+protected:
+    void OnHelpProbe() { ++helpCalls; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHelpProbeApp, CWinApp)
+    ON_COMMAND(ID_HELP, OnHelpProbe)
+END_MESSAGE_MAP()
+
+class CStandardHelpApp : public CWinApp {
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CStandardHelpApp, CWinApp)
+    ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(CommandRoutingTest, CommandsNoWindowHandlesGoOnToTheApplication)
+{
+    ScopedCurrentApp<CHelpProbeApp> app;
+    ASSERT_EQ(CWinApp::GetCurrent(), &*app);
+    Open<CBaseMapDlg> plain;        // no help entry
+    Open<CRecordingDlg> ownHelp;    // its own help entry
+    struct Case {
+        const char* name;
+        bool toOwnHelp;
+        WPARAM wParam;
+        int appCalls;
+        size_t dialogCalls;
+    };
+    const Case cases[] = {
+        { "help command to a dialog without an entry", false, MAKEWPARAM(ID_HELP, 0), 1, 0 },
+        { "a notification with the same id is no command", false, MAKEWPARAM(ID_HELP, LBN_DBLCLK), 0, 0 },
+        { "a command the application has no entry for either", false, MAKEWPARAM(ID_HELP + 1, 0), 0, 0 },
+        { "the dialog's own entry comes first", true, MAKEWPARAM(ID_HELP, 0), 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->helpCalls = 0;
+        ownHelp.dlg.calls.clear();
+        plain.dlg.calls.clear();
+        ::SendMessageA(c.toOwnHelp ? ownHelp.hwnd() : plain.hwnd(), WM_COMMAND, c.wParam, 0);
+        EXPECT_EQ(app->helpCalls, c.appCalls);
+        EXPECT_EQ(ownHelp.dlg.calls.size() + plain.dlg.calls.size(), c.dialogCalls);
+    }
+}
+
+TEST(CommandRoutingTest, TheStandardHelpHandlerShowsNothing)
+{
+    ScopedCurrentApp<CStandardHelpApp> app;
+    Open<CBaseMapDlg> open;
+    const std::vector<HWND> before = VisibleProcessWindows();
+
+    ::SendMessageA(open.hwnd(), WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0);
+    vtest::PumpFor(300);
+
+    EXPECT_EQ(VisibleProcessWindows(), before) << "no box, no help window";
+    EXPECT_TRUE(::IsWindowEnabled(open.hwnd())) << "and nothing modal left over";
+}
