@@ -172,6 +172,7 @@ class CPaintingDlg : public CScriptedDlg {
 public:
     CPaintingDlg() { safetyMs = 0; }
     int paints = 0;
+    HDC paintDc = nullptr;
     bool hadDc = false;
     BOOL drew = FALSE;
     RECT paintRect = {};
@@ -181,6 +182,7 @@ protected:
     {
         ++paints;
         CPaintDC dc(this);
+        paintDc = dc.m_hDC;
         hadDc = dc.m_hDC != nullptr && ::GetDeviceCaps(dc.m_hDC, LOGPIXELSY) > 0;
         drew = dc.DrawIcon(0, 0, ::LoadIconA(nullptr, IDI_APPLICATION));
         paintRect = dc.m_ps.rcPaint;
@@ -221,6 +223,7 @@ TEST(DisplayContextTest, APaintScopeValidatesWhatItPaintsAndAClientScopeGivesIts
         CClientDC dc(&dlg);
         first = dc.m_hDC;
         ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, dlg.paintDc) << "the paint scope gave its DC back to the window's cache";
         EXPECT_EQ(::WindowFromDC(first), dlg.m_hWnd);
         HGDIOBJ previous = dc.SelectObject(&font);
         EXPECT_NE(previous, nullptr);

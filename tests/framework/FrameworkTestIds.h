@@ -8,8 +8,8 @@
 // Small boxes of the same size in every placement variant.
 #define IDD_FW_SMALL            201  // DIALOG at (0, 0), no placement style
 #define IDD_FW_SMALL_EX         202  // DIALOGEX at (0, 0), no placement style
-#define IDD_FW_PLACED           203  // DIALOG at (30, 20)
-#define IDD_FW_PLACED_EX        204  // DIALOGEX at (30, 20)
+#define IDD_FW_PLACED           203  // DIALOG at (30, 0)
+#define IDD_FW_PLACED_EX        204  // DIALOGEX at (0, 20)
 #define IDD_FW_CENTER_STYLE     205  // DIALOG at (0, 0) with DS_CENTER
 #define IDD_FW_ABSALIGN_EX      206  // DIALOGEX at (0, 0) with DS_ABSALIGN
 #define IDD_FW_CENTERMOUSE_EX   207  // DIALOGEX at (0, 0) with DS_CENTERMOUSE

@@ -4,6 +4,7 @@
 // reach the sender; commands no window handles go on to the application object.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -278,12 +279,12 @@ TEST(MessageResultTest, AHandlersResultAndTheDefaultResultReachTheSender)
         SCOPED_TRACE(c.name);
         LRESULT result = 0;
         if (c.fromOtherThread) {
-            bool done = false;
+            std::atomic<bool> done{ false };
             std::thread sender([&] {
                 result = ::SendMessageA(open.hwnd(), c.message, 0, 0);
                 done = true;
             });
-            EXPECT_TRUE(vtest::PumpUntil([&] { return done; }, 5000));
+            EXPECT_TRUE(vtest::PumpUntil([&] { return done.load(); }, 5000));
             sender.join();
         } else {
             result = ::SendMessageA(open.hwnd(), c.message, 0, 0);
