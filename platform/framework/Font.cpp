@@ -7,16 +7,32 @@ CFont::~CFont()
         ::DeleteObject(m_hObject);
 }
 
+namespace {
+
+// The screen's pixels per inch, asked once: the value is fixed for the life of a program
+// that is not aware of display scaling, and a screen DC costs several times a whole title
+// measurement (about 40 microseconds under Wine), paid once per title in every rebuild.
+int ScreenPixelsPerInchY()
+{
+    static int pixelsPerInch = 0;
+    if (pixelsPerInch == 0) {
+        HDC screen = ::GetDC(nullptr);
+        pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+    }
+    return pixelsPerInch;
+}
+
+}  // namespace
+
 BOOL CFont::CreatePointFont(int pointSize, const char* faceName, CDC* dc)
 {
     LOGFONTA logFont = {};
     logFont.lfCharSet = DEFAULT_CHARSET;
     ::lstrcpynA(logFont.lfFaceName, faceName, LF_FACESIZE);
 
-    HDC measured = dc ? dc->m_hDC : ::GetDC(nullptr);
-    logFont.lfHeight = -(::GetDeviceCaps(measured, LOGPIXELSY) * pointSize / 720);
-    if (dc == nullptr)
-        ::ReleaseDC(nullptr, measured);
+    const int pixelsPerInch = dc ? ::GetDeviceCaps(dc->m_hDC, LOGPIXELSY) : ScreenPixelsPerInchY();
+    logFont.lfHeight = -(pixelsPerInch * pointSize / 720);
     return CreateFontIndirect(&logFont);
 }
 
