@@ -175,14 +175,14 @@ TEST_F(EngineTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
     TestWindow owner({ "VxEng owner" });
     std::vector<std::unique_ptr<TestWindow>> windows;
     for (const ScanCase& c : cases) {
-        WindowSpec spec{ c.title };
-        spec.visible = c.kind != Kind::Hidden;
+        WindowSpec options{ c.title };
+        options.visible = c.kind != Kind::Hidden;
         if (c.kind == Kind::Child)
-            spec.parent = owner.hwnd();
+            options.parent = owner.hwnd();
         if (c.kind == Kind::OwnedPopup)
-            spec.owner = owner.hwnd();
+            options.owner = owner.hwnd();
         for (int i = 0; i < c.copies; ++i)
-            windows.push_back(std::make_unique<TestWindow>(spec));
+            windows.push_back(std::make_unique<TestWindow>(options));
     }
     dlg.dlg.RefreshOpenWindows();
     const std::vector<std::string> entries = dlg.openEntries();

@@ -32,8 +32,8 @@ long NextSequence()
     return ++sequenceCounter;
 }
 
-TestWindow::TestWindow(WindowSpec spec)
-    : m_spec(std::move(spec))
+TestWindow::TestWindow(WindowSpec options)
+    : m_spec(std::move(options))
 {
     RegisterTestClass(&TestWindow::WndProc);
     m_thread = std::thread([this] { Run(); });

@@ -45,7 +45,7 @@ long NextSequence();
 
 class TestWindow {
 public:
-    explicit TestWindow(WindowSpec spec);  // returns once the window exists
+    explicit TestWindow(WindowSpec options);  // returns once the window exists
     ~TestWindow();                         // the window is gone and its thread ended
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
