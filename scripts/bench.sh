@@ -11,10 +11,6 @@ VINDREL_BUILD_TARGETS=${VINDREL_BUILD_TARGETS:-vindrel_bench} "$root/scripts/bui
 
 VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
-trap stop_wine_env EXIT
-trap 'exit 130' INT TERM
-
-start_xvfb
-prepare_prefix "$VINDREL_BUILD/wineprefix" desktop
+enter_test_desktop
 echo "machine: $(nproc) cores, $(uname -m), $(wine --version 2>/dev/null)"
 wine "$VINDREL_BUILD/bench/vindrel_bench.exe" "$@"

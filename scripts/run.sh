@@ -19,7 +19,7 @@ fi
 
 trap stop_wine_env EXIT
 trap 'exit 130' INT TERM
-start_xvfb
+start_xvfb  # no virtual desktop: xdotool then finds Vindrel's own X window
 prepare_prefix "$VINDREL_BUILD/wineprefix-run" plain
 shot="$VINDREL_BUILD/vindrel.png"
 

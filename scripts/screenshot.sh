@@ -8,10 +8,7 @@ VINDREL_BUILD_TARGETS="vindrel screenshot_driver" "$root/scripts/build.sh" >/dev
 
 VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
-trap stop_wine_env EXIT
-trap 'exit 130' INT TERM
-start_xvfb
-prepare_prefix "$VINDREL_BUILD/wineprefix" desktop
+enter_test_desktop
 
 shot="$root/docs/screenshot.png"
 mkdir -p "$root/docs"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xauth x11-utils x11-apps xdotool netpbm
+  wine wine32:i386 fonts-wine xvfb xauth x11-utils x11-apps xdotool netpbm
   cmake ninja-build googletest python3
 )
 

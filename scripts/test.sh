@@ -8,9 +8,5 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
-trap stop_wine_env EXIT
-trap 'exit 130' INT TERM
-
-start_xvfb
-prepare_prefix "$VINDREL_BUILD/wineprefix" desktop
+enter_test_desktop
 ctest --test-dir "$VINDREL_BUILD" --output-on-failure "$@"

@@ -45,6 +45,15 @@ prepare_prefix() {
   fi
 }
 
+# What tests, benchmarks and screenshots run in: a private Xvfb and the build tree's prefix
+# in Wine's virtual desktop, both ended when the calling script exits, whatever its outcome.
+enter_test_desktop() {
+  trap stop_wine_env EXIT
+  trap 'exit 130' INT TERM
+  start_xvfb
+  prepare_prefix "$VINDREL_BUILD/wineprefix" desktop
+}
+
 stop_wine_env() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
     wineserver -k >/dev/null 2>&1 || true
