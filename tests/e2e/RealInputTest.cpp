@@ -15,17 +15,6 @@ using vtest::TestWindow;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start >= timeoutMs)
-            return false;
-        ::Sleep(10);
-    }
-    return true;
-}
-
 HWND FocusOf(HWND window)
 {
     GUITHREADINFO info = {};

@@ -39,17 +39,6 @@ struct Started {
     std::string title;
 };
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start >= timeoutMs)
-            return false;
-        ::Sleep(10);
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(RealProgramsEndToEnd, NotepadAndClockAreListedBlockedByAPickAndClosedByASweep)

@@ -81,6 +81,17 @@ std::string HostShellDosPath()
 
 }  // namespace
 
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start >= timeoutMs)
+            return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
 std::string VindrelExePath()
 {
     std::string path = OwnDirectory() + "\\" + VINDREL_EXE_FROM_TESTS;

@@ -3,12 +3,17 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "resource.h"
 
 namespace e2e {
+
+// Polls done() every 10 ms until it holds (true) or timeoutMs has passed (false). Nothing
+// is pumped: the windows watched belong to other processes or threads.
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs);
 
 // The built vindrel.exe, found relative to this executable.
 std::string VindrelExePath();
