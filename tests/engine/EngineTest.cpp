@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/DialogDriver.h"
+#include "tests/support/HungTarget.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/TestWindow.h"
 
@@ -424,55 +425,6 @@ TEST_F(EngineTest, ATimerMessageWithAnyIdSweeps)
         EXPECT_FALSE(target.exists());
     }
 }
-
-// A target in a process of its own that stops fetching messages (see HungTarget.cpp).
-class HungTarget {
-public:
-    explicit HungTarget(const std::string& title)
-    {
-        const std::string suffix = std::to_string(::GetCurrentProcessId());
-        m_ready = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungReady" + suffix).c_str());
-        m_release = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungRelease" + suffix).c_str());
-        char path[MAX_PATH] = {};
-        ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string exe = path;
-        exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "engine_hung_target.exe";
-        std::string commandLine = "\"" + exe + "\" " + suffix + " " + title;
-        STARTUPINFOA startup = { sizeof startup };
-        PROCESS_INFORMATION info = {};
-        if (::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &info)) {
-            ::CloseHandle(info.hThread);
-            m_process = info.hProcess;
-            HANDLE waits[] = { m_ready, m_process };
-            if (::WaitForMultipleObjects(2, waits, FALSE, 10000) == WAIT_OBJECT_0)
-                m_window = ::FindWindowA(nullptr, title.c_str());
-        }
-    }
-    ~HungTarget()
-    {
-        if (m_process != nullptr) {
-            ::SetEvent(m_release);
-            if (::WaitForSingleObject(m_process, 10000) != WAIT_OBJECT_0)
-                ::TerminateProcess(m_process, 1);
-            ::CloseHandle(m_process);
-        }
-        ::CloseHandle(m_ready);
-        ::CloseHandle(m_release);
-    }
-    HungTarget(const HungTarget&) = delete;
-    HungTarget& operator=(const HungTarget&) = delete;
-
-    HWND window() const { return m_window; }
-    // The window goes and its process ends.
-    void release() { ::SetEvent(m_release); }
-
-private:
-    HANDLE m_ready = nullptr;
-    HANDLE m_release = nullptr;
-    HANDLE m_process = nullptr;
-    HWND m_window = nullptr;
-};
 
 TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndThenNothing)
 {

@@ -1,126 +1,23 @@
 // A blocked window whose program has stopped pumping messages must not take the dialog
 // down with it: the sweep gives up on it within the close bound, and once the platform
 // calls the target hung, later sweeps do not wait on it at all.
-//
-// The hung target lives in a second process (this test program started again, running
-// only the case below that serves the window). In this process it could not stand for a
-// real target: GetWindowTextA sends WM_GETTEXT to windows of its own process, so every
-// rebuild would wait on the hung thread, which a real blocked pop-up, always another
-// program's window, never makes it do.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "tests/reliability/Titles.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/HungTarget.h"
 #include "tests/support/Pump.h"
-#include "tests/support/TestWindow.h"
 
 namespace {
-
-constexpr char kTitleVariable[] = "VINDREL_REL_HUNG_TITLE";
-constexpr char kReadyVariable[] = "VINDREL_REL_HUNG_READY";
-constexpr char kQuitVariable[] = "VINDREL_REL_HUNG_QUIT";
-constexpr char kServeCase[] = "HungTargetTest.DISABLED_ServeHungWindow";
 
 constexpr DWORD kCloseBoundMs = 5000;
 constexpr DWORD kAnswerBoundMs = kCloseBoundMs + 2000;
 // A later tick that waited on the target again would take the whole close bound.
 constexpr DWORD kLaterTickBoundMs = 1000;
-
-// Run only as the second process: a window of this title whose thread stops fetching
-// messages, until the first process says it is done.
-TEST(HungTargetTest, DISABLED_ServeHungWindow)
-{
-    const char* title = std::getenv(kTitleVariable);
-    if (title == nullptr)
-        GTEST_SKIP() << "serves the hung window for the case that starts it";
-    HANDLE ready = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, std::getenv(kReadyVariable));
-    HANDLE quit = ::OpenEventA(SYNCHRONIZE, FALSE, std::getenv(kQuitVariable));
-    ASSERT_NE(ready, nullptr);
-    ASSERT_NE(quit, nullptr);
-    vtest::TestWindow window({ title });
-    window.hang();
-    ::SetEvent(ready);
-    ::WaitForSingleObject(quit, 120000);
-    ::CloseHandle(ready);
-    ::CloseHandle(quit);
-}
-
-// The second process, started with its window hung, told to end when the scope ends.
-class HungTargetProcess {
-public:
-    explicit HungTargetProcess(const std::string& title)
-    {
-        const std::string id = std::to_string(::GetCurrentProcessId());
-        const std::string readyName = "vindrel-rel-hung-ready-" + id;
-        const std::string quitName = "vindrel-rel-hung-quit-" + id;
-        m_ready = ::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
-        m_quit = ::CreateEventA(nullptr, TRUE, FALSE, quitName.c_str());
-
-        char self[MAX_PATH] = {};
-        ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-        std::string commandLine = std::string("\"") + self + "\" --gtest_filter=" + kServeCase
-                                  + " --gtest_also_run_disabled_tests";
-        // Its test report would only mix into this one's.
-        SECURITY_ATTRIBUTES inherit = { sizeof inherit, nullptr, TRUE };
-        HANDLE nul = ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nullptr;
-        startup.hStdOutput = nul;
-        startup.hStdError = nul;
-        ::SetEnvironmentVariableA(kTitleVariable, title.c_str());
-        ::SetEnvironmentVariableA(kReadyVariable, readyName.c_str());
-        ::SetEnvironmentVariableA(kQuitVariable, quitName.c_str());
-        m_started = ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                     nullptr, &startup, &m_process) != FALSE;
-        ::SetEnvironmentVariableA(kTitleVariable, nullptr);
-        ::SetEnvironmentVariableA(kReadyVariable, nullptr);
-        ::SetEnvironmentVariableA(kQuitVariable, nullptr);
-        if (nul != INVALID_HANDLE_VALUE)
-            ::CloseHandle(nul);
-        if (m_started) {
-            HANDLE waits[] = { m_ready, m_process.hProcess };
-            m_isReady = ::WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0;
-            m_window = ::FindWindowA(nullptr, title.c_str());
-        }
-    }
-
-    ~HungTargetProcess()
-    {
-        ::SetEvent(m_quit);
-        if (m_started) {
-            if (::WaitForSingleObject(m_process.hProcess, 15000) != WAIT_OBJECT_0) {
-                ADD_FAILURE() << "the hung target's process did not end";
-                ::TerminateProcess(m_process.hProcess, 1);
-                ::WaitForSingleObject(m_process.hProcess, 5000);
-            }
-            ::CloseHandle(m_process.hThread);
-            ::CloseHandle(m_process.hProcess);
-        }
-        ::CloseHandle(m_ready);
-        ::CloseHandle(m_quit);
-    }
-
-    HungTargetProcess(const HungTargetProcess&) = delete;
-    HungTargetProcess& operator=(const HungTargetProcess&) = delete;
-
-    bool ready() const { return m_isReady && m_window != nullptr; }
-    HWND window() const { return m_window; }
-
-private:
-    PROCESS_INFORMATION m_process = {};
-    HANDLE m_ready = nullptr;
-    HANDLE m_quit = nullptr;
-    bool m_started = false;
-    bool m_isReady = false;
-    HWND m_window = nullptr;
-};
 
 // A message-only window on the dialog's thread. A message posted to it after the tick is
 // taken only when the thread is back in its message loop, which is when the dialog can
@@ -177,8 +74,8 @@ private:
 TEST(HungTargetTest, DialogAnswersWithinTheCloseBoundAndLaterTicksDoNotWaitAgain)
 {
     const std::string title = reltest::UniquePrefix("hung") + "target";
-    HungTargetProcess target(title);
-    ASSERT_TRUE(target.ready()) << "the hung target did not appear";
+    vtest::HungTarget target(title);
+    ASSERT_NE(target.window(), nullptr) << "the hung target did not appear";
 
     vtest::OpenBlockerDlg dlg;
     QueueProbe probe;

@@ -1,8 +1,6 @@
-// A top-level window in a process of its own that never fetches a message until released.
-// It must be another process: inside the test's own process the scan's title reads are
-// messages too, and would wait on the hung thread as no other program's window makes them.
-// Command line: <event suffix> <title>. Signals VindrelHungReady<suffix> once the window is
-// shown, then waits for VindrelHungRelease<suffix>.
+// The program behind vtest::HungTarget: a top-level window that never fetches a message
+// until released. Command line: <event suffix> <title>. Signals VindrelHungReady<suffix>
+// once the window is shown, then waits for VindrelHungRelease<suffix>.
 #include <windows.h>
 
 #include <string>

@@ -1,0 +1,59 @@
+#include "tests/support/HungTarget.h"
+
+#include <gtest/gtest.h>
+
+namespace vtest {
+
+namespace {
+
+// Every test executable has a folder of its own beside tests/support/, where the program is.
+std::string HungTargetExe()
+{
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string exe = path;
+    return exe.substr(0, exe.find_last_of("\\/") + 1) + VINDREL_HUNG_TARGET_FROM_TESTS;
+}
+
+}  // namespace
+
+HungTarget::HungTarget(const std::string& title)
+{
+    const std::string suffix = std::to_string(::GetCurrentProcessId());
+    m_ready = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungReady" + suffix).c_str());
+    m_release = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungRelease" + suffix).c_str());
+    const std::string exe = HungTargetExe();
+    std::string commandLine = "\"" + exe + "\" " + suffix + " " + title;
+    STARTUPINFOA startup = { sizeof startup };
+    PROCESS_INFORMATION info = {};
+    if (::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &info)) {
+        ::CloseHandle(info.hThread);
+        m_process = info.hProcess;
+        HANDLE waits[] = { m_ready, m_process };
+        if (::WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0)
+            m_window = ::FindWindowA(nullptr, title.c_str());
+    }
+}
+
+HungTarget::~HungTarget()
+{
+    if (m_process != nullptr) {
+        release();
+        if (::WaitForSingleObject(m_process, 15000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the hung target's process did not end";
+            ::TerminateProcess(m_process, 1);
+            ::WaitForSingleObject(m_process, 5000);
+        }
+        ::CloseHandle(m_process);
+    }
+    ::CloseHandle(m_ready);
+    ::CloseHandle(m_release);
+}
+
+void HungTarget::release()
+{
+    ::SetEvent(m_release);
+}
+
+}  // namespace vtest
