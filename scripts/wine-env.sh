@@ -25,12 +25,50 @@ start_xvfb() {
   export DISPLAY=":$display"
 }
 
-# Makes the prefix once (wineboot), with or without Wine's virtual desktop, and reuses it later.
+# Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
+# brought up to date instead of being reused as it is.
+prefix_layout=2
+
+# Wine's own fonts (MS Sans Serif, Marlett, Tahoma, ...). This Wine looks for them in its data
+# folder's ../fonts, and only there, not in the folder that the fonts-wine package fills; so
+# without them in the prefix every face falls back to DejaVu Sans, dialog texts come out wider
+# than they were laid out for, and caption buttons show letters instead of Marlett's glyphs.
+wine_font_dir() {
+  local marlett
+  marlett=$(dpkg-query -L fonts-wine 2>/dev/null | grep -m1 -i '/marlett\.ttf$' || true)
+  if [ -z "$marlett" ]; then
+    for marlett in /usr/share/wine/fonts/marlett.ttf /opt/wine*/share/wine/fonts/marlett.ttf; do
+      [ -f "$marlett" ] && break
+    done
+  fi
+  [ -f "$marlett" ] || return 1
+  dirname "$marlett"
+}
+
+# Links every font file of Wine's font folder into the prefix's Fonts folder and drops links
+# whose target has gone, so that the prefix follows the installed package.
+link_wine_fonts() {
+  local source fonts file
+  if ! source=$(wine_font_dir); then
+    echo "wine-env: Wine's own fonts are missing (package fonts-wine)" >&2
+    return 1
+  fi
+  fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  find "$fonts" -maxdepth 1 -xtype l -delete
+  for file in "$source"/*; do
+    [ -f "$file" ] && ln -sfn "$file" "$fonts/"
+  done
+  return 0
+}
+
+# Makes the prefix (wineboot), with or without Wine's virtual desktop, and reuses it later;
+# a prefix of an older layout is set up again, and the fonts are linked at every use.
 # Usage: prepare_prefix DIR desktop|plain
 prepare_prefix() {
   export WINEPREFIX=$1
-  local mode=$2
-  if [ ! -f "$WINEPREFIX/.vindrel-ready" ]; then
+  local mode=$2 stamp="$1/.vindrel-ready"
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$prefix_layout" ]; then
     echo "wine-env: initialising Wine prefix $WINEPREFIX" >&2
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
@@ -41,8 +79,9 @@ prepare_prefix() {
       wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     fi
     wineserver -w
-    touch "$WINEPREFIX/.vindrel-ready"
+    echo "$prefix_layout" >"$stamp"
   fi
+  link_wine_fonts
 }
 
 # What tests, benchmarks and screenshots run in: a private Xvfb and the build tree's prefix
