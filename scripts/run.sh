@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts Vindrel under Wine. On a display (DISPLAY set) it runs until
-# you close it. Without one it starts its own Xvfb, waits for Vindrel's window, writes a
-# screenshot to build/vindrel.png, prints where it is and ends everything it started.
+# you close it. Without one it starts its own Xvfb and Wine's virtual desktop, waits for
+# Vindrel's dialog, writes a picture of it to build/vindrel.png, prints where it is and ends
+# everything it started. Only the program is built, not the tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/build.sh" >/dev/null
+VINDREL_BUILD_TARGETS=vindrel "$root/scripts/build.sh" >/dev/null
 
 VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
@@ -17,19 +18,28 @@ if [ -n "${DISPLAY:-}" ]; then
   exit 0
 fi
 
-trap stop_wine_env EXIT
-trap 'exit 130' INT TERM
-start_xvfb  # no virtual desktop: xdotool then finds Vindrel's own X window
-prepare_prefix "$VINDREL_BUILD/wineprefix-run" plain
+# Wine draws the dialog's caption and its buttons itself only inside its virtual desktop;
+# on a bare X display it would leave them to a window manager that is not there.
+enter_test_desktop
 shot="$VINDREL_BUILD/vindrel.png"
+frame=$(mktemp)
+trap 'rm -f "$frame" "$frame.last"; stop_wine_env' EXIT
 
 wine "$exe" &
-vindrel_pid=$!
-if ! timeout 60 xdotool search --sync --onlyvisible --name '^Vindrel$' >/dev/null; then
-  echo "run: Vindrel's window did not appear" >&2
-  exit 1
-fi
-sleep 1  # let it finish painting
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shot"
-echo "Vindrel is running; screenshot written to $shot"
-kill "$vindrel_pid" 2>/dev/null || true
+# The dialog is the only thing on the desktop: the picture is the desktop cropped to what is
+# not background, taken once two pictures in a row agree (the dialog is up and painted).
+desktop=""
+for _ in $(seq 120); do
+  sleep 0.5
+  [ -n "$desktop" ] || desktop=$(xdotool search --limit 1 --name 'Wine desktop' 2>/dev/null) || continue
+  xwd -silent -id "$desktop" | xwdtopnm 2>/dev/null | pnmcrop 2>/dev/null >"$frame" || continue
+  size=$(head -c 64 "$frame" | sed -n 2p)
+  if [ -n "$size" ] && [ "$size" != "1024 768" ] && cmp -s "$frame" "$frame.last"; then
+    pnmtopng <"$frame" >"$shot"
+    echo "Vindrel is running; a picture of its dialog is in $shot"
+    exit 0
+  fi
+  cp "$frame" "$frame.last"
+done
+echo "run: Vindrel's dialog did not appear" >&2
+exit 1
