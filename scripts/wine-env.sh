@@ -30,9 +30,10 @@ start_xvfb() {
 prefix_layout=2
 
 # Wine's own fonts (MS Sans Serif, Marlett, Tahoma, ...). This Wine looks for them in its data
-# folder's ../fonts, and only there, not in the folder that the fonts-wine package fills; so
-# without them in the prefix every face falls back to DejaVu Sans, dialog texts come out wider
-# than they were laid out for, and caption buttons show letters instead of Marlett's glyphs.
+# folder's ../fonts (/usr/share/fonts), not in the folder that the fonts-wine package fills,
+# and fontconfig does not read that folder either; fonts in the prefix's Fonts folder are always
+# loaded. Without them every face falls back to DejaVu Sans, dialog texts come out wider than
+# they were laid out for, and caption buttons show letters instead of Marlett's glyphs.
 wine_font_dir() {
   local marlett
   marlett=$(dpkg-query -L fonts-wine 2>/dev/null | grep -m1 -i '/marlett\.ttf$' || true)
