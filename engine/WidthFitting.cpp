@@ -5,7 +5,8 @@
 
 int CBlockerDlg::MeasureTitleWidth(CString title)
 {
-    // The font of the dialog template, made afresh for each title: nothing is cached.
+    // The font of the dialog template, made afresh for each title, as is the DC; only the
+    // screen's resolution that the point size is converted with is asked once per run.
     CFont font;
     font.CreatePointFont(80, "MS Sans Serif");
     CClientDC dc(this);

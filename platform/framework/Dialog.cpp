@@ -39,7 +39,7 @@ CDialog::CDialog(UINT templateId, CWnd* parent)
 const DLGTEMPLATE* CDialog::LoadTemplate() const
 {
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(m_templateId), MAKEINTRESOURCEA(5));
+    HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(m_templateId), RT_DIALOG);
     if (found == nullptr)
         return nullptr;
     HGLOBAL loaded = ::LoadResource(instance, found);
@@ -84,11 +84,10 @@ void CDialog::EndDialog(int result)
     ::EndDialog(m_hWnd, result);
 }
 
-BOOL CDialog::UpdateData(BOOL saveAndValidate)
+void CDialog::UpdateData(BOOL saveAndValidate)
 {
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
-    return TRUE;
 }
 
 BOOL CDialog::OnInitDialog()
@@ -99,8 +98,8 @@ BOOL CDialog::OnInitDialog()
 
 void CDialog::OnOK()
 {
-    if (UpdateData(TRUE))
-        EndDialog(IDOK);
+    UpdateData(TRUE);
+    EndDialog(IDOK);
 }
 
 void CDialog::OnCancel()
