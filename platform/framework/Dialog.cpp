@@ -2,9 +2,13 @@
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/WinApp.h"
 
+// IDOK and IDCANCEL come as that button's click when the dialog has the button (a click,
+// and Enter, Esc or Close through the dialog manager) and as a plain command when it has not.
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
+    ON_BN_CLICKED(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
+    ON_BN_CLICKED(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 namespace {
