@@ -1,6 +1,7 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/WinApp.h"
+#include "resource.h"
 
 // IDOK and IDCANCEL come as that button's click when the dialog has the button (a click,
 // and Enter, Esc or Close through the dialog manager) and as a plain command when it has not.
@@ -9,6 +10,7 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
     ON_BN_CLICKED(IDCANCEL, OnCancel)
+    ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 namespace {
@@ -109,6 +111,15 @@ void CDialog::OnOK()
 void CDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::OnHelpInfo(HELPINFO*)
+{
+    // F1 on any control reaches the dialog, since controls pass WM_HELP up to their parent.
+    // As the help command it goes to this dialog's map and, when that has no entry, on to
+    // the application's.
+    SendMessage(WM_COMMAND, ID_HELP);
+    return TRUE;
 }
 
 void CDialog::DoDataExchange(CDataExchange*)

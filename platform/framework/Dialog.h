@@ -28,6 +28,8 @@ protected:
     // IDCANCEL (Esc, the Close command): the end with IDCANCEL.
     virtual void OnCancel();
     virtual void DoDataExchange(CDataExchange* pDX);
+    // WM_HELP (F1): the help command ID_HELP.
+    BOOL OnHelpInfo(HELPINFO* pHelpInfo);
 
     DECLARE_MESSAGE_MAP()
 

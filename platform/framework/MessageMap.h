@@ -85,6 +85,11 @@ protected:                                                      \
 #define ON_WM_DESTROY() \
     { WM_DESTROY, 0, 0, VINDREL_MAP_HANDLER(self->OnDestroy(); return 0;) },
 
+// BOOL OnHelpInfo(HELPINFO* pHelpInfo)
+#define ON_WM_HELPINFO() \
+    { WM_HELP, 0, 0, VINDREL_MAP_HANDLER( \
+        return self->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam));) },
+
 // void OnTimer(UINT nIDEvent)
 #define ON_WM_TIMER() \
     { WM_TIMER, 0, 0, VINDREL_MAP_HANDLER( \

@@ -479,6 +479,38 @@ TEST(CommandRoutingTest, CommandsNoWindowHandlesGoOnToTheApplication)
     }
 }
 
+TEST(CommandRoutingTest, HelpInADialogIsTheHelpCommand)
+{
+    ScopedCurrentApp<CHelpProbeApp> app;
+    Open<CBaseMapDlg> plain;        // no help entry
+    Open<CRecordingDlg> ownHelp;    // its own help entry
+    struct Case {
+        const char* name;
+        HWND to;
+        int appCalls;
+        int dialogCalls;
+    };
+    const Case cases[] = {
+        { "to a dialog without a help entry", plain.hwnd(), 1, 0 },
+        { "to one of its controls, which hands it up", plain.item(IDC_FW_LIST_A), 1, 0 },
+        { "to a dialog with its own help entry", ownHelp.hwnd(), 0, 1 },
+        { "to one of that dialog's controls", ownHelp.item(IDC_FW_BUTTON), 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->helpCalls = 0;
+        ownHelp.dlg.calls.clear();
+        HELPINFO info = {};
+        info.cbSize = sizeof info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = ::GetDlgCtrlID(c.to);
+        info.hItemHandle = c.to;
+        ::SendMessageA(c.to, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(app->helpCalls, c.appCalls);
+        EXPECT_EQ(std::count(ownHelp.dlg.calls.begin(), ownHelp.dlg.calls.end(), "OwnHelp"), c.dialogCalls);
+    }
+}
+
 TEST(CommandRoutingTest, TheStandardHelpHandlerShowsNothing)
 {
     ScopedCurrentApp<CStandardHelpApp> app;
