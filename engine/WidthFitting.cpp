@@ -24,6 +24,9 @@ void CBlockerDlg::FitBlockedListWidth()
     for (int index = 0; index < m_blockedList.GetCount(); ++index) {
         CString title;
         m_blockedList.GetText(index, title);
+        // An entry that could not be read (the list holds no empty title) has no width.
+        if (title.IsEmpty())
+            continue;
         const int width = MeasureTitleWidth(title);
         if (m_blockedList.GetHorizontalExtent() < width)
             m_blockedList.SetHorizontalExtent(width);
