@@ -105,6 +105,7 @@ protected:                                                      \
     { WM_COMMAND, kCommandCode, static_cast<UINT>(id), \
       VINDREL_MAP_HANDLER(self->memberFxn(); return 0;) },
 
+// void memberFxn(): these notifications of the control with this id.
 #define ON_BN_CLICKED(id, memberFxn)      ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_LBN_SELCHANGE(id, memberFxn)   ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
 
