@@ -4,12 +4,12 @@
 
 void CBlockerDlg::OnSelchangeOpenList()
 {
-    // The list reports a change only when the user picked an entry; should it report one
-    // with nothing selected, no empty title may become a blocked one.
-    const int picked = m_openList.GetCurSel();
-    if (picked != LB_ERR) {
-        CString title;
-        m_openList.GetText(picked, title);
+    // The list reports a change only when the user picked an entry. Should it report one
+    // with nothing selected (LB_ERR), or should the entry not be readable, the text is
+    // empty, and no empty title may become a blocked one.
+    CString title;
+    m_openList.GetText(m_openList.GetCurSel(), title);
+    if (!title.IsEmpty()) {
         if (m_blockedList.FindStringExact(-1, title) == LB_ERR)
             m_blockedList.AddString(title);
         else
@@ -32,6 +32,10 @@ void CBlockerDlg::OnTimer(UINT)
     for (int index = 0; index < m_blockedList.GetCount(); ++index) {
         CString title;
         m_blockedList.GetText(index, title);
+        // The list never holds the empty title, so an empty text is an entry that could not
+        // be read; looked up, it would find an untitled window.
+        if (title.IsEmpty())
+            continue;
         HWND target = DesktopWindows::FindByTitle(title);
         if (target != nullptr) {
             DesktopWindows::SendCloseCommand(target);

@@ -5,7 +5,8 @@
 
 int CBlockerDlg::MeasureTitleWidth(CString title)
 {
-    // The font of the dialog template, made afresh for each title: nothing is cached.
+    // The font of the dialog template, made afresh for each title, as is the DC; only the
+    // screen's resolution that the point size is converted with is asked once per run.
     CFont font;
     font.CreatePointFont(80, "MS Sans Serif");
     CClientDC dc(this);
@@ -23,6 +24,9 @@ void CBlockerDlg::FitBlockedListWidth()
     for (int index = 0; index < m_blockedList.GetCount(); ++index) {
         CString title;
         m_blockedList.GetText(index, title);
+        // An entry that could not be read (the list holds no empty title) has no width.
+        if (title.IsEmpty())
+            continue;
         const int width = MeasureTitleWidth(title);
         if (m_blockedList.GetHorizontalExtent() < width)
             m_blockedList.SetHorizontalExtent(width);

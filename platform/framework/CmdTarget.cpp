@@ -1,13 +1,14 @@
 #include "platform/framework/CmdTarget.h"
 
-const MsgMapEntry* FindMessageEntry(const MsgMap* map, UINT message, WPARAM wParam)
+const MsgMapEntry* FindMessageEntry(const MsgMap* map, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const bool command = message == WM_COMMAND;
+    // A command matches command entries only, a notification the entries for its code.
+    const UINT code = IsCommand(message, wParam, lParam) ? kCommandCode : HIWORD(wParam);
     for (; map != nullptr; map = map->base ? map->base() : nullptr) {
         for (const MsgMapEntry* entry = map->entries; entry->handler != nullptr; ++entry) {
             if (entry->message != message)
                 continue;
-            if (command && (entry->code != HIWORD(wParam) || entry->id != LOWORD(wParam)))
+            if (message == WM_COMMAND && (entry->code != code || entry->id != LOWORD(wParam)))
                 continue;
             return entry;
         }
@@ -29,7 +30,7 @@ const MsgMap* CCmdTarget::GetMessageMap() const
 
 bool CCmdTarget::DispatchMapped(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    const MsgMapEntry* entry = FindMessageEntry(GetMessageMap(), message, wParam);
+    const MsgMapEntry* entry = FindMessageEntry(GetMessageMap(), message, wParam, lParam);
     if (entry == nullptr)
         return false;
     *result = entry->handler(this, wParam, lParam);

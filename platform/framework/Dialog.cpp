@@ -1,10 +1,16 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/WinApp.h"
+#include "resource.h"
 
+// IDOK and IDCANCEL come as that button's click when the dialog has the button (a click,
+// and Enter, Esc or Close through the dialog manager) and as a plain command when it has not.
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
+    ON_BN_CLICKED(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
+    ON_BN_CLICKED(IDCANCEL, OnCancel)
+    ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 namespace {
@@ -39,7 +45,7 @@ CDialog::CDialog(UINT templateId, CWnd* parent)
 const DLGTEMPLATE* CDialog::LoadTemplate() const
 {
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(m_templateId), MAKEINTRESOURCEA(5));
+    HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(m_templateId), RT_DIALOG);
     if (found == nullptr)
         return nullptr;
     HGLOBAL loaded = ::LoadResource(instance, found);
@@ -84,11 +90,10 @@ void CDialog::EndDialog(int result)
     ::EndDialog(m_hWnd, result);
 }
 
-BOOL CDialog::UpdateData(BOOL saveAndValidate)
+void CDialog::UpdateData(BOOL saveAndValidate)
 {
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
-    return TRUE;
 }
 
 BOOL CDialog::OnInitDialog()
@@ -99,13 +104,22 @@ BOOL CDialog::OnInitDialog()
 
 void CDialog::OnOK()
 {
-    if (UpdateData(TRUE))
-        EndDialog(IDOK);
+    UpdateData(TRUE);
+    EndDialog(IDOK);
 }
 
 void CDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::OnHelpInfo(HELPINFO*)
+{
+    // F1 on any control reaches the dialog, since controls pass WM_HELP up to their parent.
+    // As the help command it goes to this dialog's map and, when that has no entry, on to
+    // the application's.
+    SendMessage(WM_COMMAND, ID_HELP);
+    return TRUE;
 }
 
 void CDialog::DoDataExchange(CDataExchange*)

@@ -17,7 +17,8 @@ public:
     BOOL Create(CWnd* parent = nullptr);
     void EndDialog(int result);
     // Runs the data exchange: saveAndValidate TRUE reads the controls, FALSE fills them.
-    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // Our exchange only binds controls, so there is nothing that could fail to validate.
+    void UpdateData(BOOL saveAndValidate = TRUE);
 
 protected:
     // Runs the first data exchange; TRUE lets the dialog manager focus the first tab stop.
@@ -27,6 +28,8 @@ protected:
     // IDCANCEL (Esc, the Close command): the end with IDCANCEL.
     virtual void OnCancel();
     virtual void DoDataExchange(CDataExchange* pDX);
+    // WM_HELP (F1): the help command ID_HELP.
+    BOOL OnHelpInfo(HELPINFO* pHelpInfo);
 
     DECLARE_MESSAGE_MAP()
 

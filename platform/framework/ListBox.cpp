@@ -49,8 +49,11 @@ void CListBox::GetText(int index, CString& text) const
         return;
     }
     char* buffer = text.GetBuffer(length);
-    if (buffer == nullptr)
+    if (buffer == nullptr) {
+        // No memory for the entry: what the string held before must not pass for it.
+        text.Empty();
         return;
+    }
     const int copied = static_cast<int>(SendMessage(LB_GETTEXT, index,
                                                     reinterpret_cast<LPARAM>(buffer)));
     text.ReleaseBuffer(copied == LB_ERR ? 0 : copied);

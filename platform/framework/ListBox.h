@@ -15,7 +15,8 @@ public:
     // startAfter (-1: the whole list from the top); LB_ERR when none is.
     int FindStringExact(int startAfter, const char* text) const;
     int GetTextLen(int index) const;
-    // The entry at index; the empty text for an index the list does not hold.
+    // The entry at index; the empty text for an index the list does not hold, and for an
+    // entry that could not be read (no memory for it).
     void GetText(int index, CString& text) const;
     void SetHorizontalExtent(int extent);
     int GetHorizontalExtent() const;

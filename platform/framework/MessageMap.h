@@ -9,10 +9,21 @@ class CCmdTarget;
 // member's result (0 for members that return nothing).
 struct MsgMapEntry {
     UINT message;
-    UINT code;  // notification code; WM_COMMAND entries only
+    UINT code;  // notification code, or kCommandCode; WM_COMMAND entries only
     UINT id;    // control or command id; WM_COMMAND entries only
     LRESULT (*handler)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);
 };
+
+// The code of an ON_COMMAND entry. It lies outside the 16 bits of a notification code, so
+// no control's notification can match a command entry, whatever its code.
+constexpr UINT kCommandCode = 0x10000;
+
+// A WM_COMMAND from a menu (code 0) or an accelerator (code 1): both come without a control,
+// and they are the same command. A control's notification carries the control's window.
+inline bool IsCommand(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_COMMAND && lParam == 0 && HIWORD(wParam) <= 1;
+}
 
 struct MsgMap {
     const MsgMap* (*base)();     // the base class's map; null at the root
@@ -20,7 +31,7 @@ struct MsgMap {
 };
 
 // The first entry for the message along the chain that starts at map, or null.
-const MsgMapEntry* FindMessageEntry(const MsgMap* map, UINT message, WPARAM wParam);
+const MsgMapEntry* FindMessageEntry(const MsgMap* map, UINT message, WPARAM wParam, LPARAM lParam);
 
 #define DECLARE_MESSAGE_MAP()                                   \
 protected:                                                      \
@@ -74,6 +85,11 @@ protected:                                                      \
 #define ON_WM_DESTROY() \
     { WM_DESTROY, 0, 0, VINDREL_MAP_HANDLER(self->OnDestroy(); return 0;) },
 
+// BOOL OnHelpInfo(HELPINFO* pHelpInfo)
+#define ON_WM_HELPINFO() \
+    { WM_HELP, 0, 0, VINDREL_MAP_HANDLER( \
+        return self->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam));) },
+
 // void OnTimer(UINT nIDEvent)
 #define ON_WM_TIMER() \
     { WM_TIMER, 0, 0, VINDREL_MAP_HANDLER( \
@@ -84,8 +100,12 @@ protected:                                                      \
     { WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), \
       VINDREL_MAP_HANDLER(self->memberFxn(); return 0;) },
 
-// void memberFxn(): a menu command or a button click (both notification code 0) with this id.
-#define ON_COMMAND(id, memberFxn)         ON_CONTROL(0, id, memberFxn)
+// void memberFxn(): the menu or accelerator command with this id (see IsCommand).
+#define ON_COMMAND(id, memberFxn) \
+    { WM_COMMAND, kCommandCode, static_cast<UINT>(id), \
+      VINDREL_MAP_HANDLER(self->memberFxn(); return 0;) },
+
+// void memberFxn(): these notifications of the control with this id.
 #define ON_BN_CLICKED(id, memberFxn)      ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_LBN_SELCHANGE(id, memberFxn)   ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
 

@@ -7,8 +7,8 @@ namespace {
 CWinApp* currentApp = nullptr;
 }
 
-CWinApp::CWinApp(const char* appName)
-    : m_hInstance(::GetModuleHandleA(nullptr)), m_pszAppName(appName)
+CWinApp::CWinApp()
+    : m_hInstance(::GetModuleHandleA(nullptr))
 {
     currentApp = this;
 }

@@ -5,7 +5,7 @@
 
 class CWinApp : public CCmdTarget {
 public:
-    explicit CWinApp(const char* appName = nullptr);
+    CWinApp();
     ~CWinApp() override;
 
     static CWinApp* GetCurrent();
@@ -27,7 +27,6 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance;
-    const char* m_pszAppName;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -92,9 +92,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
     LRESULT result = 0;
     if (!DispatchMapped(message, wParam, lParam, &result)) {
-        // Commands the window does not handle go on to the application, as menu commands do.
+        // Commands the window does not handle go on to the application; notifications of
+        // the window's controls are the window's alone.
         CWinApp* app = CWinApp::GetCurrent();
-        const bool routed = message == WM_COMMAND && HIWORD(wParam) <= 1 && app != nullptr
+        const bool routed = IsCommand(message, wParam, lParam) && app != nullptr
                             && app->DispatchMapped(message, wParam, lParam, &result);
         if (!routed)
             result = Default();

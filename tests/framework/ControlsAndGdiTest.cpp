@@ -76,14 +76,20 @@ TEST(ListBoxTextTest, GetTextGivesTheWholeEntryAndTheEmptyTextPastTheEnd)
     EXPECT_TRUE(text.IsEmpty()) << "an empty list holds no index";
 }
 
-TEST(PointFontTest, TheRequestHasTheScreenHeightTheFaceAndNothingElse)
+TEST(PointFontTest, TheRequestHasTheHeightForItsDisplayContextTheFaceAndNothingElse)
 {
     HDC screen = ::GetDC(nullptr);
     const int logPixelsY = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(nullptr, screen);
-    CDC memory;
-    memory.m_hDC = ::CreateCompatibleDC(nullptr);
-    const int memoryLogPixelsY = ::GetDeviceCaps(memory.m_hDC, LOGPIXELSY);
+    // A display context whose resolution is not the screen's, so that a font made for it
+    // differs from one made for the screen: a memory DC would take the screen's. Under Wine
+    // a metafile DC answers 0 pixels per inch.
+    CDC metafile;
+    metafile.m_hDC = ::CreateMetaFileA(nullptr);
+    ASSERT_NE(metafile.m_hDC, nullptr);
+    const int metafileLogPixelsY = ::GetDeviceCaps(metafile.m_hDC, LOGPIXELSY);
+    ASSERT_NE(metafileLogPixelsY * 80 / 720, logPixelsY * 80 / 720)
+        << "no display context at hand with another resolution than the screen's";
 
     struct Case {
         const char* name;
@@ -101,7 +107,8 @@ TEST(PointFontTest, TheRequestHasTheScreenHeightTheFaceAndNothingElse)
         { "12 points", 120, "Courier New", nullptr, logPixelsY, "Courier New" },
         { "a face longer than the field is cut", 80, longFace, nullptr, logPixelsY,
           "A face name longer than the thi" },
-        { "measured for a given display context", 80, "MS Sans Serif", &memory, memoryLogPixelsY, "MS Sans Serif" },
+        { "measured for a given display context", 80, "MS Sans Serif", &metafile, metafileLogPixelsY,
+          "MS Sans Serif" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +129,7 @@ TEST(PointFontTest, TheRequestHasTheScreenHeightTheFaceAndNothingElse)
             << "width " << rest.lfWidth << ", weight " << rest.lfWeight << ", quality " << int(rest.lfQuality)
             << ", pitch and family " << int(rest.lfPitchAndFamily);
     }
-    ::DeleteDC(memory.m_hDC);
+    ::DeleteMetaFile(::CloseMetaFile(metafile.m_hDC));
 }
 
 TEST(PointFontTest, TheFontIsDeletedWithTheObjectAndWhenReplaced)

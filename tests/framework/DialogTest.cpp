@@ -304,7 +304,7 @@ INT_PTR CALLBACK RawDialogProc(HWND, UINT message, WPARAM, LPARAM)
 RECT SystemPlacement(UINT templateId, HWND owner)
 {
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));
+    HRSRC found = ::FindResourceA(instance, MAKEINTRESOURCEA(templateId), RT_DIALOG);
     const auto* tmpl = static_cast<const DLGTEMPLATE*>(::LockResource(::LoadResource(instance, found)));
     HWND raw = ::CreateDialogIndirectParamA(instance, tmpl, owner, &RawDialogProc, 0);
     const RECT rect = WindowRect(raw);
@@ -459,7 +459,7 @@ TEST(DataExchangeTest, TheFirstExchangeAttachesTheControlsAndLaterOnesChangeNoth
     dlg.m_b.AddString("gamma");
     for (BOOL save : { TRUE, FALSE, TRUE }) {
         SCOPED_TRACE(save ? "saving exchange" : "filling exchange");
-        EXPECT_TRUE(dlg.UpdateData(save));
+        dlg.UpdateData(save);
         EXPECT_EQ(dlg.m_a.m_hWnd, listA);
         EXPECT_EQ(dlg.m_b.m_hWnd, listB);
         EXPECT_EQ(vtest::ListEntries(listA), (std::vector<std::string>{ "alpha", "beta" }));

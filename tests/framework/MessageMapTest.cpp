@@ -4,6 +4,7 @@
 // reach the sender; commands no window handles go on to the application object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -92,6 +93,10 @@ TEST(MessageDispatchTest, EachMessageReachesItsHandlerWithItsArgumentsUnpacked)
     Open<CRecordingDlg> open;
     const HWND other = reinterpret_cast<HWND>(0x1234);
     const unsigned otherValue = 0x1234;
+    // A control's notification carries the control's window, as the controls send it.
+    const LPARAM listA = reinterpret_cast<LPARAM>(open.item(IDC_FW_LIST_A));
+    const LPARAM listB = reinterpret_cast<LPARAM>(open.item(IDC_FW_LIST_B));
+    const LPARAM button = reinterpret_cast<LPARAM>(open.item(IDC_FW_BUTTON));
     struct Case {
         const char* name;
         UINT message;
@@ -106,12 +111,22 @@ TEST(MessageDispatchTest, EachMessageReachesItsHandlerWithItsArgumentsUnpacked)
         { "deactivation, not minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0),
           reinterpret_cast<LPARAM>(other), Format("Activate 0 %#x 0", otherValue) },
         { "timer id", WM_TIMER, 7, 0, "Timer 7" },
-        { "selection change of list A", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_A, LBN_SELCHANGE), 0, "SelchangeA" },
-        { "selection change of list B", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_B, LBN_SELCHANGE), 0, "SelchangeB" },
-        { "another notification of list A", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_A, LBN_DBLCLK), 0, "" },
-        { "button click", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, BN_CLICKED), 0, "PushClicked" },
-        { "selection-change code from the button's id", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, LBN_SELCHANGE), 0, "" },
-        { "menu command by id", WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0, "OwnHelp" },
+        { "selection change of list A", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_A, LBN_SELCHANGE), listA, "SelchangeA" },
+        { "selection change of list B", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_B, LBN_SELCHANGE), listB, "SelchangeB" },
+        { "another notification of list A", WM_COMMAND, MAKEWPARAM(IDC_FW_LIST_A, LBN_DBLCLK), listA, "" },
+        { "button click", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, BN_CLICKED), button, "PushClicked" },
+        { "selection-change code from the button's id", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, LBN_SELCHANGE), button,
+          "" },
+        // Menu and accelerator commands are one command; no control's notification is one,
+        // and no command is a control's notification, whatever the codes share.
+        { "menu command (code 0)", WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0, "OwnHelp" },
+        { "accelerator command (code 1)", WM_COMMAND, MAKEWPARAM(ID_HELP, 1), 0, "OwnHelp" },
+        { "a click (code 0) sharing the command's id", WM_COMMAND, MAKEWPARAM(ID_HELP, BN_CLICKED), button, "" },
+        { "a selection change (code 1) sharing the command's id", WM_COMMAND, MAKEWPARAM(ID_HELP, LBN_SELCHANGE),
+          listA, "" },
+        { "a menu command with the button's id is no click", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, 0), 0, "" },
+        { "an accelerator command with the list's id is no selection change", WM_COMMAND,
+          MAKEWPARAM(IDC_FW_LIST_A, 1), 0, "" },
         { "any other message", WM_APP + 5, 0xAB, 0xCD, "App 0xab 0xcd" },
         { "a message with no entry", WM_APP + 6, 0, 0, "" },
     };
@@ -228,29 +243,35 @@ TEST(MessageMapChainTest, ADerivedMapFallsBackOnItsBasesEntriesAndADerivedEntryW
 {
     Open<CBaseMapDlg> base;
     Open<CDerivedMapDlg> derived;
+    const LPARAM button = reinterpret_cast<LPARAM>(derived.item(IDC_FW_BUTTON));
+    const LPARAM exitButton = reinterpret_cast<LPARAM>(derived.item(IDOK));
     struct Case {
         const char* name;
         bool onDerived;
         UINT message;
         WPARAM wParam;
+        LPARAM lParam;
         LRESULT result;
         const char* call;  // null: no handler runs
     };
     const Case cases[] = {
-        { "entry of the base only", true, WM_APP + 1, 0, 0xB1, "base only" },
-        { "entry of both: the derived one", true, WM_APP + 2, 0, 0xD2, "derived shared" },
-        { "entry of the derived only", true, WM_APP + 3, 0, 0xD3, "derived only" },
-        { "command entry of the base", true, WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, BN_CLICKED), 0, "base push" },
-        { "IDOK from the dialog class's map", true, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0, "OnOK" },
-        { "no entry anywhere", true, WM_APP + 4, 0, 0, nullptr },
-        { "the base's own entry on the base", false, WM_APP + 2, 0, 0xB2, "base shared" },
-        { "the base does not see the derived entries", false, WM_APP + 3, 0, 0, nullptr },
+        { "entry of the base only", true, WM_APP + 1, 0, 0, 0xB1, "base only" },
+        { "entry of both: the derived one", true, WM_APP + 2, 0, 0, 0xD2, "derived shared" },
+        { "entry of the derived only", true, WM_APP + 3, 0, 0, 0xD3, "derived only" },
+        { "control entry of the base", true, WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, BN_CLICKED), button, 0,
+          "base push" },
+        { "IDOK command from the dialog class's map", true, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0, 0, "OnOK" },
+        { "IDOK button's click from the dialog class's map", true, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+          exitButton, 0, "OnOK" },
+        { "no entry anywhere", true, WM_APP + 4, 0, 0, 0, nullptr },
+        { "the base's own entry on the base", false, WM_APP + 2, 0, 0, 0xB2, "base shared" },
+        { "the base does not see the derived entries", false, WM_APP + 3, 0, 0, 0, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBaseMapDlg& dlg = c.onDerived ? static_cast<CBaseMapDlg&>(derived.dlg) : base.dlg;
         dlg.calls.clear();
-        EXPECT_EQ(::SendMessageA(dlg.m_hWnd, c.message, c.wParam, 0), c.result);
+        EXPECT_EQ(::SendMessageA(dlg.m_hWnd, c.message, c.wParam, c.lParam), c.result);
         const std::vector<std::string> expected =
             c.call ? std::vector<std::string>{ c.call } : std::vector<std::string>{};
         EXPECT_EQ(dlg.calls, expected);
@@ -356,20 +377,39 @@ TEST(DefaultProcessingTest, TheDialogManagerRestoresTheFocusOnlyWhenActivationRe
 namespace {
 
 // Command routing: an application whose map takes the help command, and one that hands it
-// to the framework's standard handler as the program's does.
+// to the framework's standard handler as the program's does. The probe's map also has an
+// entry for a click with the help command's id, which only a control's notification that
+// went on to the application could reach.
 class CHelpProbeApp : public CWinApp {
 public:
     int helpCalls = 0;
+    int clickCalls = 0;
 
 protected:
     void OnHelpProbe() { ++helpCalls; }
+    void OnClickProbe() { ++clickCalls; }
 
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CHelpProbeApp, CWinApp)
     ON_COMMAND(ID_HELP, OnHelpProbe)
+    ON_BN_CLICKED(ID_HELP, OnClickProbe)
 END_MESSAGE_MAP()
+
+// Counts the commands and notifications that reach it, whatever then takes them.
+class CCommandCountDlg : public CBaseMapDlg {
+public:
+    int commands = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            ++commands;
+        return CBaseMapDlg::WindowProc(message, wParam, lParam);
+    }
+};
 
 class CStandardHelpApp : public CWinApp {
     DECLARE_MESSAGE_MAP()
@@ -385,29 +425,89 @@ TEST(CommandRoutingTest, CommandsNoWindowHandlesGoOnToTheApplication)
 {
     ScopedCurrentApp<CHelpProbeApp> app;
     ASSERT_EQ(CWinApp::GetCurrent(), &*app);
-    Open<CBaseMapDlg> plain;        // no help entry
+    Open<CCommandCountDlg> plain;   // no help entry
     Open<CRecordingDlg> ownHelp;    // its own help entry
+    // A real button that shares the help command's id, so that its click is a real
+    // notification with the command's id and code 0.
+    const HWND helpButton = ::CreateWindowExA(0, "BUTTON", "Help", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                              60, 4, 40, 16, plain.hwnd(), reinterpret_cast<HMENU>(ID_HELP),
+                                              ::GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(helpButton, nullptr);
+    const LPARAM control = reinterpret_cast<LPARAM>(helpButton);
     struct Case {
         const char* name;
         bool toOwnHelp;
         WPARAM wParam;
+        LPARAM lParam;
+        bool realClick;  // BM_CLICK on the button instead of the message
         int appCalls;
         size_t dialogCalls;
     };
     const Case cases[] = {
-        { "help command to a dialog without an entry", false, MAKEWPARAM(ID_HELP, 0), 1, 0 },
-        { "a notification with the same id is no command", false, MAKEWPARAM(ID_HELP, LBN_DBLCLK), 0, 0 },
-        { "a command the application has no entry for either", false, MAKEWPARAM(ID_HELP + 1, 0), 0, 0 },
-        { "the dialog's own entry comes first", true, MAKEWPARAM(ID_HELP, 0), 0, 1 },
+        { "menu command (code 0) to a dialog without an entry", false, MAKEWPARAM(ID_HELP, 0), 0, false, 1, 0 },
+        { "accelerator command (code 1) to a dialog without an entry", false, MAKEWPARAM(ID_HELP, 1), 0, false, 1,
+          0 },
+        { "a control's click (code 0) with the command's id", false, MAKEWPARAM(ID_HELP, BN_CLICKED), control,
+          false, 0, 0 },
+        { "a control's notification with code 1 and the command's id", false, MAKEWPARAM(ID_HELP, 1), control,
+          false, 0, 0 },
+        { "a real click of a button with the command's id", false, 0, 0, true, 0, 0 },
+        { "another code with the same id is no command", false, MAKEWPARAM(ID_HELP, LBN_DBLCLK), 0, false, 0, 0 },
+        { "a command the application has no entry for either", false, MAKEWPARAM(ID_HELP + 1, 0), 0, false, 0, 0 },
+        { "the dialog's own entry comes first, menu", true, MAKEWPARAM(ID_HELP, 0), 0, false, 0, 1 },
+        { "the dialog's own entry comes first, accelerator", true, MAKEWPARAM(ID_HELP, 1), 0, false, 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->helpCalls = 0;
+        app->clickCalls = 0;
+        ownHelp.dlg.calls.clear();
+        plain.dlg.calls.clear();
+        plain.dlg.commands = 0;
+        if (c.realClick)
+            ::SendMessageA(helpButton, BM_CLICK, 0, 0);
+        else
+            ::SendMessageA(c.toOwnHelp ? ownHelp.hwnd() : plain.hwnd(), WM_COMMAND, c.wParam, c.lParam);
+        if (c.realClick)
+            EXPECT_EQ(plain.dlg.commands, 1) << "the click reached the dialog";
+        EXPECT_EQ(app->helpCalls, c.appCalls);
+        EXPECT_EQ(app->clickCalls, 0) << "a control's notification went on to the application";
+        // Only the help entry counts: the real click also moves the activation, which the
+        // recording dialog records.
+        const size_t ownHelpCalls = std::count(ownHelp.dlg.calls.begin(), ownHelp.dlg.calls.end(), "OwnHelp");
+        EXPECT_EQ(ownHelpCalls + plain.dlg.calls.size(), c.dialogCalls);
+    }
+}
+
+TEST(CommandRoutingTest, HelpInADialogIsTheHelpCommand)
+{
+    ScopedCurrentApp<CHelpProbeApp> app;
+    Open<CBaseMapDlg> plain;        // no help entry
+    Open<CRecordingDlg> ownHelp;    // its own help entry
+    struct Case {
+        const char* name;
+        HWND to;
+        int appCalls;
+        int dialogCalls;
+    };
+    const Case cases[] = {
+        { "to a dialog without a help entry", plain.hwnd(), 1, 0 },
+        { "to one of its controls, which hands it up", plain.item(IDC_FW_LIST_A), 1, 0 },
+        { "to a dialog with its own help entry", ownHelp.hwnd(), 0, 1 },
+        { "to one of that dialog's controls", ownHelp.item(IDC_FW_BUTTON), 0, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app->helpCalls = 0;
         ownHelp.dlg.calls.clear();
-        plain.dlg.calls.clear();
-        ::SendMessageA(c.toOwnHelp ? ownHelp.hwnd() : plain.hwnd(), WM_COMMAND, c.wParam, 0);
+        HELPINFO info = {};
+        info.cbSize = sizeof info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = ::GetDlgCtrlID(c.to);
+        info.hItemHandle = c.to;
+        ::SendMessageA(c.to, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
         EXPECT_EQ(app->helpCalls, c.appCalls);
-        EXPECT_EQ(ownHelp.dlg.calls.size() + plain.dlg.calls.size(), c.dialogCalls);
+        EXPECT_EQ(std::count(ownHelp.dlg.calls.begin(), ownHelp.dlg.calls.end(), "OwnHelp"), c.dialogCalls);
     }
 }
 

@@ -1,0 +1,182 @@
+// A list entry that cannot be read, because no memory can be had for it, is not the empty
+// title: the sweep looks nothing up for it (the empty title would find an untitled window and
+// close it), a pick of it blocks nothing, and it gives the blocked list no width. Titles of
+// our own windows start with "VxUnr ".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/framework/String.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/TestWindow.h"
+
+using namespace vtest;
+
+namespace {
+
+// A length that no allocation of a 32-bit process can hold.
+constexpr int kUnholdableLength = 0x7FFFFFFE;
+
+// For one scope the list answers LB_GETTEXTLEN for the entry with this text with a length no
+// memory can hold, so that the string it is read into cannot get its buffer: the real
+// allocation of the real string fails, every other message is the list's own.
+class UnreadableEntry {
+public:
+    UnreadableEntry(HWND list, std::string text) : m_list(list), m_text(std::move(text))
+    {
+        ::SetPropA(m_list, kProp, this);
+        m_listProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+    ~UnreadableEntry()
+    {
+        ::SetWindowLongPtrA(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_listProc));
+        ::RemovePropA(m_list, kProp);
+    }
+    UnreadableEntry(const UnreadableEntry&) = delete;
+    UnreadableEntry& operator=(const UnreadableEntry&) = delete;
+
+    int lengthsRefused = 0;
+
+private:
+    static constexpr const char* kProp = "VxUnreadableEntry";
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = static_cast<UnreadableEntry*>(::GetPropA(hwnd, kProp));
+        const LRESULT result = ::CallWindowProcA(self->m_listProc, hwnd, message, wParam, lParam);
+        if (message == LB_GETTEXTLEN && result != LB_ERR && self->TextAt(static_cast<int>(wParam)) == self->m_text) {
+            ++self->lengthsRefused;
+            return kUnholdableLength;
+        }
+        return result;
+    }
+
+    std::string TextAt(int index) const
+    {
+        const LRESULT length = ::CallWindowProcA(m_listProc, m_list, LB_GETTEXTLEN, index, 0);
+        std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        const LRESULT copied = ::CallWindowProcA(m_listProc, m_list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+        return text;
+    }
+
+    HWND m_list;
+    std::string m_text;
+    WNDPROC m_listProc;
+};
+
+int IndexOf(HWND list, const std::string& text)
+{
+    const std::vector<std::string> entries = ListEntries(list);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+class UnreadableTitleTest : public testing::Test {
+protected:
+    // The tests send their own ticks.
+    UnreadableTitleTest() { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
+
+    void SetUp() override
+    {
+        CString probe;
+        ASSERT_EQ(probe.GetBuffer(kUnholdableLength), nullptr)
+            << "an allocation of this length succeeded here: the fixture cannot make a read fail";
+    }
+
+    OpenBlockerDlg dlg;
+};
+
+}  // namespace
+
+TEST_F(UnreadableTitleTest, TheReadGivesTheEmptyTextNotWhatTheStringHeldBefore)
+{
+    CListBox& list = dlg.dlg.m_blockedList;
+    list.AddString("VxUnr readable");
+    list.AddString("VxUnr unreadable");
+    UnreadableEntry unreadable(dlg.blockedList(), "VxUnr unreadable");
+
+    CString text("VxUnr left over from before");
+    list.GetText(1, text);
+    EXPECT_EQ(unreadable.lengthsRefused, 1);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_STREQ(static_cast<const char*>(text), "");
+
+    list.GetText(0, text);
+    EXPECT_STREQ(static_cast<const char*>(text), "VxUnr readable") << "the string works on after the failure";
+}
+
+TEST_F(UnreadableTitleTest, TheSweepSkipsAnUnreadableTitleAndNoUntitledWindowGetsTheCloseCommand)
+{
+    TestWindow readable({ "VxUnr readable" });
+    TestWindow unreadableTarget({ "VxUnr unreadable" });
+    TestWindow untitled({ "" });
+    // The lookup of the empty title would find our untitled window: it is the newest.
+    ASSERT_EQ(::FindWindowA(nullptr, ""), untitled.hwnd());
+    dlg.dlg.m_blockedList.AddString("VxUnr unreadable");
+    dlg.dlg.m_blockedList.AddString("VxUnr readable");
+    {
+        UnreadableEntry unreadable(dlg.blockedList(), "VxUnr unreadable");
+        SendTick(dlg.hwnd());
+        EXPECT_EQ(unreadable.lengthsRefused, 1) << "the sweep read that entry once";
+    }
+
+    EXPECT_EQ(untitled.closeCommands(), 0);
+    EXPECT_TRUE(untitled.exists());
+    EXPECT_EQ(unreadableTarget.closeCommands(), 0) << "the pass of the title that could not be read does nothing";
+    EXPECT_EQ(readable.closeCommands(), 1) << "the sweep goes on with the next title";
+    EXPECT_TRUE(readable.waitDestroyed(5000));
+    EXPECT_EQ(ListEntries(dlg.blockedList()), (std::vector<std::string>{ "VxUnr readable", "VxUnr unreadable" }))
+        << "the sweep changes no blocked title";
+}
+
+TEST_F(UnreadableTitleTest, APickOfAnUnreadableTitleBlocksNothing)
+{
+    TestWindow window({ "VxUnr picked" });
+    dlg.dlg.RefreshOpenWindows();
+    const int index = IndexOf(dlg.openList(), window.title());
+    ASSERT_GE(index, 0);
+    dlg.dlg.m_blockedList.AddString("VxUnr already blocked");
+    {
+        UnreadableEntry unreadable(dlg.openList(), window.title());
+        PickEntry(dlg.openList(), index);
+        EXPECT_EQ(unreadable.lengthsRefused, 1);
+    }
+    EXPECT_EQ(ListEntries(dlg.blockedList()), (std::vector<std::string>{ "VxUnr already blocked" }))
+        << "no empty title, and no duplicate message either";
+}
+
+TEST_F(UnreadableTitleTest, AnUnreadableTitleGivesTheBlockedListNoWidth)
+{
+    CListBox& list = dlg.dlg.m_blockedList;
+    const std::string wide = "VxUnr a readable title wide enough to be the widest";
+    list.AddString(wide.c_str());
+    dlg.dlg.FitBlockedListWidth();
+    const int readableExtent = list.GetHorizontalExtent();
+    ASSERT_GT(readableExtent, 0);
+    list.AddString("VxUnr unreadable");
+
+    struct Case {
+        const char* name;
+        bool keepReadable;
+        int expected;
+    };
+    const Case cases[] = {
+        { "beside a readable title: that title's width", true, readableExtent },
+        { "alone: no width at all", false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.keepReadable)
+            list.DeleteString(static_cast<UINT>(IndexOf(dlg.blockedList(), wide)));
+        UnreadableEntry unreadable(dlg.blockedList(), "VxUnr unreadable");
+        dlg.dlg.FitBlockedListWidth();
+        EXPECT_EQ(unreadable.lengthsRefused, 1);
+        EXPECT_EQ(list.GetHorizontalExtent(), c.expected);
+    }
+}
