@@ -19,7 +19,7 @@ TEST(NoAboutStringTest, TheResourcesReallyLackTheString)
 {
     char text[64] = {};
     EXPECT_EQ(::LoadStringA(::GetModuleHandleA(nullptr), IDS_ABOUTBOX, text, sizeof text), 0) << text;
-    EXPECT_NE(::FindResourceA(nullptr, MAKEINTRESOURCEA(IDD_MAIN_DIALOG), MAKEINTRESOURCEA(5)), nullptr);
+    EXPECT_NE(::FindResourceA(nullptr, MAKEINTRESOURCEA(IDD_MAIN_DIALOG), RT_DIALOG), nullptr);
 }
 
 TEST(NoAboutStringTest, WindowMenuGetsNeitherTheSeparatorNorTheAboutItem)
