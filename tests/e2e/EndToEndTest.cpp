@@ -3,6 +3,7 @@
 // program, every way of ending ends the process, and the first sweep comes on time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,23 +135,31 @@ TEST(VindrelEndToEnd, EveryWayOfEndingEndsTheProcess)
     }
 }
 
+// The timer is set after the program is started and before its dialog shows. So a tick less
+// than the period after the start is early on any machine; how late one may come grows with
+// how slowly the program started in this run, since load delays both alike.
 TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNotBefore)
 {
+    constexpr DWORD kPeriodMs = 7500;
+    constexpr DWORD kClockSlackMs = 50;  // the tick count's granularity and the timer's rounding
+    constexpr DWORD kLateMarginMs = 2000;
     TestWindow target({ "e2e first-tick target" });
+    const DWORD startedAt = ::GetTickCount();
     Vindrel vindrel;
     ASSERT_TRUE(vindrel.running());
     ASSERT_TRUE(vindrel.pickOpen(target.title())) << Joined(vindrel.openEntries());
+    const DWORD startupMs = vindrel.appearedAt() - startedAt;
+    const DWORD latestMs = kPeriodMs + std::max<DWORD>(kLateMarginMs, 2 * startupMs);
 
-    DWORD goneAfter = 0;
-    while (::GetTickCount() - vindrel.appearedAt() < 12000) {
-        if (!target.exists()) {
-            goneAfter = ::GetTickCount() - vindrel.appearedAt();
-            break;
-        }
-        ::Sleep(10);
+    DWORD goneAt = 0;
+    while (goneAt == 0 && ::GetTickCount() - vindrel.appearedAt() < 2 * kPeriodMs) {
+        if (!target.exists())
+            goneAt = ::GetTickCount();
+        else
+            ::Sleep(10);
     }
-    ASSERT_NE(goneAfter, 0u) << "not closed within 12 s";
-    EXPECT_GE(goneAfter, 6500u) << "closed before the first tick was due";
-    EXPECT_LE(goneAfter, 9500u);
+    ASSERT_NE(goneAt, 0u) << "not closed within twice the period";
+    EXPECT_GE(goneAt - startedAt, kPeriodMs - kClockSlackMs) << "closed before the first tick was due";
+    EXPECT_LE(goneAt - vindrel.appearedAt(), latestMs) << "the program took " << startupMs << " ms to start";
     EXPECT_EQ(target.closeCommands(), 1);
 }

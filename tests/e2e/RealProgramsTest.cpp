@@ -20,6 +20,10 @@ struct RealProgram {
     const char* windowClass;  // of its main window, as Wine's program registers it
 };
 
+// The Close command's bound, and the least a sweep may add to it.
+constexpr DWORD kCloseBoundMs = 5000;
+constexpr DWORD kMarginMs = 2000;
+
 const RealProgram kNotepad = { "notepad.exe", "Notepad" };
 const RealProgram kClock = { "clock.exe", "CLClass" };
 
@@ -83,7 +87,10 @@ TEST(RealProgramsEndToEnd, NotepadAskingAboutUnsavedTextDoesNotHoldVindrel)
 
     Vindrel vindrel;
     ASSERT_TRUE(vindrel.running());
+    // A rebuild, timed: what the sweep adds to its wait follows how fast this machine runs now.
+    const DWORD rescanAt = ::GetTickCount();
     vindrel.rescan();
+    const DWORD marginMs = std::max<DWORD>(kMarginMs, 4 * (::GetTickCount() - rescanAt));
     ASSERT_TRUE(vindrel.pickOpen(notepad.title));
 
     // Posted, as the timer's own tick is: this thread stays free to watch.
@@ -97,18 +104,19 @@ TEST(RealProgramsEndToEnd, NotepadAskingAboutUnsavedTextDoesNotHoldVindrel)
         << "Vindrel does not answer while notepad asks";
 
     // A message posted behind the tick is handled only once the sweep has given the dialog's
-    // loop back: within the 5 s close bound and 2 s more. The blocked list's selection is
+    // loop back: within the 5 s close bound and the margin. The blocked list's selection is
     // something no scan resets.
     ::PostMessageA(vindrel.blockedList(), LB_SETCURSEL, 0, 0);
     const DWORD sinceTick = ::GetTickCount() - tickAt;
+    const DWORD allowedMs = kCloseBoundMs + marginMs;
     EXPECT_TRUE(WaitFor([&] { return ::SendMessageA(vindrel.blockedList(), LB_GETCURSEL, 0, 0) == 0; },
-                        sinceTick < 7000 ? 7000 - sinceTick : 0))
+                        sinceTick < allowedMs ? allowedMs - sinceTick : 0))
         << "the sweep still holds the dialog " << ::GetTickCount() - tickAt << " ms after the tick";
 
     // A later tick reaches notepad again while it still asks, and does not freeze anew.
     const DWORD laterAt = ::GetTickCount();
     EXPECT_NE(::SendMessageTimeoutA(vindrel.dialog(), WM_TIMER, 1, 0, SMTO_NORMAL, 10000, &answer), 0);
-    EXPECT_LT(::GetTickCount() - laterAt, 2000u) << "the later tick was held";
+    EXPECT_LT(::GetTickCount() - laterAt, kCloseBoundMs / 2) << "the later tick was held";
     EXPECT_TRUE(::IsWindow(question)) << "the question is still up";
 
     HWND dontSave = ::GetDlgItem(question, IDNO);

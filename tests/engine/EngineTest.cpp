@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "tests/support/DialogDriver.h"
 #include "tests/support/HungTarget.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/Pump.h"
 #include "tests/support/TestWindow.h"
 
 using namespace vtest;
@@ -24,11 +26,13 @@ using namespace vtest;
 namespace {
 
 constexpr char kPrefix[] = "VxEng ";
-// The Close command's own bound, and what a sweep may add to it (the rebuild, the run-time).
+// The Close command's own bound, and the least a sweep may add to it (the rebuilds, the
+// run-time); on a loaded machine the margin grows with a sweep measured in the same test.
 constexpr DWORD kCloseBoundMs = 5000;
 constexpr DWORD kMarginMs = 2000;
-// A tick that sends nothing that waits, or sends only to a target known to be hung.
-constexpr DWORD kQuickTickMs = 1000;
+// A tick that sends nothing that waits, or sends only to a target known to be hung. One that
+// waited on a target would take the whole close bound; half of it leaves room for load.
+constexpr DWORD kQuickTickMs = kCloseBoundMs / 2;
 
 int Count(const std::vector<std::string>& entries, const std::string& text)
 {
@@ -129,6 +133,20 @@ protected:
     EngineTest() { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
 
     void Block(const std::string& title) { dlg.dlg.m_blockedList.AddString(title.c_str()); }
+
+    // What may be added to the close bound: four times what a sweep costs here and now with
+    // nothing to wait for (a lookup, one command to a window that goes at once, one rebuild),
+    // and never less than kMarginMs.
+    DWORD SweepMarginMs(const std::function<DWORD()>& tickMs)
+    {
+        const std::string title = "VxEng reference";
+        Block(title);
+        TestWindow closing({ title });
+        const DWORD referenceMs = tickMs();
+        EXPECT_FALSE(closing.exists()) << "the reference sweep closed its window";
+        dlg.dlg.m_blockedList.DeleteString(dlg.dlg.m_blockedList.FindStringExact(-1, title.c_str()));
+        return std::max<DWORD>(kMarginMs, 4 * referenceMs);
+    }
 
     OpenBlockerDlg dlg;
 };
@@ -426,34 +444,115 @@ TEST_F(EngineTest, ATimerMessageWithAnyIdSweeps)
     }
 }
 
-TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndThenNothing)
-{
-    Block("VxEng hung target");
-    Block("VxEng hung zafter");  // after the hung one in list order
-    HungTarget hung("VxEng hung target");
-    ASSERT_NE(hung.window(), nullptr) << "the helper process started and showed its window";
-    TestWindow after({ "VxEng hung zafter" });
-    TestWindow probe({ "VxEng probe" });
-
-    // Not yet known hung: the command waits, but no longer than its bound.
-    const size_t reads = TitleReads(probe);
+// A message-only window on the dialog's thread. A message posted to it after a tick is taken
+// only when the thread is back in its message loop, which is when the dialog can answer its
+// user again. (A tick that is sent shows only when the sweep returns: while the sweep waits in
+// its own send, the thread still handles messages that other threads send it.)
+class QueueProbe {
+public:
+    QueueProbe()
     {
-        Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
-        EXPECT_LE(TimedTick(dlg.hwnd()), kCloseBoundMs + kMarginMs);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &QueueProbe::WndProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VindrelEngQueueProbe";
+        ::RegisterClassA(&wc);
+        m_hwnd = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   wc.hInstance, nullptr);
+        ::SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
-    EXPECT_FALSE(after.exists()) << "the sweep went on to the next title";
-    EXPECT_EQ(TitleReads(probe) - reads, 2u) << "rebuilt after each command, the unanswered one too";
-    EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxEng hung target", "VxEng probe" }));
+    ~QueueProbe() { ::DestroyWindow(m_hwnd); }
+    QueueProbe(const QueueProbe&) = delete;
+    QueueProbe& operator=(const QueueProbe&) = delete;
 
-    // Known hung now (over 5 s without fetching a message): later ticks do not wait for it.
-    ASSERT_TRUE(::IsHungAppWindow(hung.window()));
-    Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
-    for (int tick = 0; tick < 2; ++tick)
-        EXPECT_LT(TimedTick(dlg.hwnd()), kQuickTickMs);
+    // Posts a tick as the sweep timer does, and returns how long the thread took to come
+    // back to its queue.
+    DWORD tickAnswerMs(HWND dialog)
+    {
+        m_answered = false;
+        const DWORD start = ::GetTickCount();
+        ::PostMessageA(dialog, WM_TIMER, SWEEP_TIMER_ID, 0);
+        ::PostMessageA(m_hwnd, kProbe, 0, 0);
+        PumpUntil([this] { return m_answered; }, 2 * kRescueAfterMs);
+        return m_answered ? m_answeredAt - start : INFINITE;
+    }
+
+private:
+    static constexpr UINT kProbe = WM_APP + 40;
+
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<QueueProbe*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (message == kProbe && self != nullptr) {
+            self->m_answered = true;
+            self->m_answeredAt = ::GetTickCount();
+            return 0;
+        }
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+
+    HWND m_hwnd = nullptr;
+    bool m_answered = false;
+    DWORD m_answeredAt = 0;
+};
+
+TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
+{
+    enum class Delivery { Sent, Posted };
+    struct Case {
+        const char* what;
+        Delivery delivery;
+    };
+    const Case cases[] = {
+        { "sent: held until the sweep returns", Delivery::Sent },
+        { "posted: held until the thread is back in its message loop", Delivery::Posted },
+    };
+    const std::string hungTitle = "VxEng hung target";
+    const std::string afterTitle = "VxEng hung zafter";  // after the hung one in list order
+    QueueProbe queue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tickMs = [&] {
+            return c.delivery == Delivery::Sent ? TimedTick(dlg.hwnd()) : queue.tickAnswerMs(dlg.hwnd());
+        };
+        const DWORD allowedMs = kCloseBoundMs + SweepMarginMs(tickMs);
+        Block(hungTitle);
+        Block(afterTitle);
+        TestWindow probe({ "VxEng probe" });
+        HungTarget hung(hungTitle);
+        ASSERT_NE(hung.window(), nullptr) << "the helper process started and showed its window";
+        TestWindow after({ afterTitle });
+        const size_t reads = TitleReads(probe);
+
+        // Not yet known hung: the command waits, but no longer than its bound.
+        DWORD firstMs = 0;
+        {
+            Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
+            firstMs = tickMs();
+            EXPECT_LE(firstMs, allowedMs);
+        }
+        EXPECT_FALSE(after.exists()) << "the sweep went on to the next title";
+        EXPECT_EQ(TitleReads(probe) - reads, 2u) << "rebuilt after each command, the unanswered one too";
+        EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ hungTitle, "VxEng probe" }));
+
+        // Known hung once it has fetched no message for 5 s: later ticks do not wait for it.
+        ASSERT_TRUE(PumpUntil([&] { return ::IsHungAppWindow(hung.window()) != FALSE; }, 2 * kCloseBoundMs));
+        Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
+        for (int tick = 1; tick <= 3; ++tick) {
+            SCOPED_TRACE(testing::Message() << "later tick " << tick);
+            EXPECT_LT(tickMs(), kQuickTickMs);
+        }
+        // The sweeps ran to their end: the title is still blocked and its window still listed.
+        EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ hungTitle, afterTitle }));
+        EXPECT_GE(IndexOf(dlg.openList(), hungTitle), 0);
+        std::printf("%s: first tick %lu ms (allowed %lu ms)\n", c.what, firstMs, allowedMs);
+        dlg.dlg.m_blockedList.ResetContent();
+    }
 }
 
 TEST_F(EngineTest, ATargetAskingItsOwnQuestionDoesNotDeadlockTheSweep)
 {
+    const DWORD allowedMs = kCloseBoundMs + SweepMarginMs([&] { return TimedTick(dlg.hwnd()); });
     Block("VxEng asking");
     TestWindow asking({ "VxEng asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
 
@@ -465,7 +564,7 @@ TEST_F(EngineTest, ATargetAskingItsOwnQuestionDoesNotDeadlockTheSweep)
     };
     {
         Watchdog watchdog(kRescueAfterMs, answerNo);
-        EXPECT_LE(TimedTick(dlg.hwnd()), kCloseBoundMs + kMarginMs);
+        EXPECT_LE(TimedTick(dlg.hwnd()), allowedMs);
     }
     EXPECT_NE(FindOwnedDialog(asking.hwnd()), nullptr);
     EXPECT_GE(Count(dlg.openEntries(), "Question"), 1) << "rebuilt with the question listed";

@@ -2,10 +2,12 @@
 // it takes while it only waits for the next tick.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -211,19 +213,41 @@ public:
     bool started() const { return m_started; }
     HWND dialog() const { return m_dialog; }
 
-    // User plus kernel time of all the program's threads, in milliseconds.
+    // User plus kernel time of all the program's threads, in milliseconds, or -1 when no
+    // thread could be read. Summed thread by thread: Wine's GetProcessTimes on another
+    // process's handle answers with the calling process's own times.
     double cpuMs() const
     {
-        FILETIME created, exited, kernel, user;
-        if (!::GetProcessTimes(m_process.hProcess, &created, &exited, &kernel, &user))
+        HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
             return -1;
-        auto ticks = [](const FILETIME& t) {
-            return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-        };
-        return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+        bool anyRead = false;
+        unsigned long long total = 0;
+        THREADENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != m_process.dwProcessId)
+                continue;
+            HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+            if (thread == nullptr)
+                continue;
+            FILETIME created, exited, kernel, user;
+            if (::GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+                total += Ticks(kernel) + Ticks(user);
+                anyRead = true;
+            }
+            ::CloseHandle(thread);
+        }
+        ::CloseHandle(snapshot);
+        return anyRead ? static_cast<double>(total) / 10000.0 : -1;
     }
 
 private:
+    static unsigned long long Ticks(const FILETIME& t)
+    {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    }
+
     static BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lParam)
     {
         auto* self = reinterpret_cast<RunningProgram*>(lParam);
@@ -243,35 +267,58 @@ private:
     HWND m_dialog = nullptr;
 };
 
-// The signal is the program's CPU time (GetProcessTimes on its process handle, every thread
-// counted) over two seconds in which nothing is asked of it. A dialog that waits in its
-// message loop uses none; a loop of its own that polls (peeks, sleeps briefly, looks again,
-// or does any work per turn) burns time even when each turn is short. The reading is checked
-// first to rise while the program does real work, so that a figure that never moves cannot
-// pass for idleness. What it cannot see is a wake-up that does next to nothing in this
-// process: a fast timer whose handler returns at once costs its time in the Wine server.
+// The signal is the program's CPU time, every thread counted, while nothing is asked of it. A
+// dialog that waits in its message loop uses none; a loop of its own that polls (peeks, sleeps
+// briefly, looks again, or does any work per turn) burns time even when each turn is short.
+// What a rebuild costs is measured first, in this run, since the machine changes it: rebuilds
+// are asked until the reading has clearly moved, which also shows that the reading follows
+// the program's work. The quiet part then lasts long enough that a program rebuilding its
+// list every 10 ms would use at least as much again, and the program may use half of that.
+// What it cannot see is a wake-up that does next to nothing in this process: a fast timer
+// whose handler returns at once costs its time in the Wine server.
+constexpr double kClearlyMovedMs = 100.0;  // ten ticks of a 100 Hz clock
+constexpr DWORD kBusyCapMs = 60000;
+constexpr DWORD kPollPeriodMs = 10;
+constexpr DWORD kShortestQuietMs = 2000;
+constexpr DWORD kLongestQuietMs = 30000;
+
 TEST(IdleTest, UsesNoCpuWhileWaitingForTheNextTick)
 {
     RunningProgram program;
     ASSERT_TRUE(program.started()) << "cannot start " << ProgramPath();
     ASSERT_NE(program.dialog(), nullptr) << "its dialog did not appear";
 
-    // Work it can be made to do from outside: every activation change rebuilds the open list.
+    // Work it can be made to do from outside: every activation change rebuilds the open list,
+    // and the send returns once the rebuild is done.
     const double beforeBusy = program.cpuMs();
-    ASSERT_GE(beforeBusy, 0.0);
+    ASSERT_GE(beforeBusy, 0.0) << "no thread of the program could be read";
     const DWORD busyStart = ::GetTickCount();
-    while (::GetTickCount() - busyStart < 1000)
+    int rebuilds = 0;
+    double busy = 0;
+    while (busy < kClearlyMovedMs && ::GetTickCount() - busyStart < kBusyCapMs) {
         ::SendMessageA(program.dialog(), WM_ACTIVATE, WA_INACTIVE, 0);
-    const double busy = program.cpuMs() - beforeBusy;
-    ASSERT_GT(busy, 50.0) << "the CPU reading does not follow the program's work";
+        ++rebuilds;
+        busy = program.cpuMs() - beforeBusy;
+    }
+    const DWORD busyMs = ::GetTickCount() - busyStart;
+    ASSERT_GE(busy, kClearlyMovedMs) << "the CPU reading did not follow " << rebuilds
+                                     << " rebuilds in " << busyMs << " ms";
+    const double perRebuild = busy / rebuilds;
+    const DWORD quietMs = std::clamp(static_cast<DWORD>(kClearlyMovedMs / perRebuild * kPollPeriodMs),
+                                     kShortestQuietMs, kLongestQuietMs);
+    const double pollerMs = perRebuild * quietMs / kPollPeriodMs;
+    ASSERT_GE(pollerMs, kClearlyMovedMs) << "a rebuild costs too little here (" << perRebuild
+                                         << " ms) for a 10 ms poll to show within " << quietMs << " ms";
 
     // Lets the last rebuild's repaint settle before the quiet part is measured.
     ::Sleep(300);
     const double beforeIdle = program.cpuMs();
-    ::Sleep(2000);
+    ::Sleep(quietMs);
     const double idle = program.cpuMs() - beforeIdle;
-    EXPECT_LE(idle, 20.0) << "CPU used in 2 s of waiting; 1 s of rebuilds used " << busy << " ms";
-    std::printf("cpu: %.0f ms in 1 s of rebuilds, %.0f ms in 2 s of waiting\n", busy, idle);
+    std::printf("cpu: %.0f ms in %d rebuilds (%lu ms), %.0f ms in %lu ms of waiting, where a "
+                "rebuild every %lu ms would use about %.0f ms\n",
+                busy, rebuilds, busyMs, idle, quietMs, kPollPeriodMs, pollerMs);
+    EXPECT_LT(idle, kClearlyMovedMs / 2) << "CPU used in " << quietMs << " ms of waiting";
 
     // Still waiting in its message loop: it takes a message at once.
     DWORD_PTR result = 0;

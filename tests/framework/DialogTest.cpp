@@ -3,8 +3,10 @@
 // window pointer, centring on first show, and the binding of controls by data exchange.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/framework/DataExchange.h"
@@ -143,6 +145,9 @@ namespace {
 
 constexpr UINT kOwnerTick = 11;
 constexpr UINT kNestedEnd = 21;
+// The nested run ends once the owner has ticked this often inside it, not after a fixed time:
+// a loaded machine delivers fewer ticks per second.
+constexpr size_t kTicksWhileUp = 3;
 
 enum class Nested { DialogWithParent, DialogOwnedByMainWnd, MessageBox };
 
@@ -170,7 +175,8 @@ TEST(NestedModalTest, TheOwnerIsDisabledWhileANestedRunIsUpAndStillGetsItsMessag
         INT_PTR nestedResult = 0;
         HWND nestedOwner = nullptr;
         bool enabledAfter = false;
-        std::optional<vtest::MessageBoxWatcher> watcher;
+        size_t ticksWhileUp = 0;
+        std::optional<vtest::MessageBoxInfo> box;
 
         CScriptedDlg outer;
         outer.safetyMs = 10000;
@@ -179,19 +185,35 @@ TEST(NestedModalTest, TheOwnerIsDisabledWhileANestedRunIsUpAndStillGetsItsMessag
             mainWnd.emplace(&outer);
         outer.init = [](CScriptedDlg& d) { d.SetTimer(kOwnerTick, 30, nullptr); };
         outer.timer = [&](CScriptedDlg& d, UINT id) {
-            if (id == kOwnerTick)
-                ticks.push_back({ nestedUp, ::IsWindowEnabled(d.m_hWnd) != FALSE });
+            if (id != kOwnerTick)
+                return;
+            ticks.push_back({ nestedUp, ::IsWindowEnabled(d.m_hWnd) != FALSE });
+            ticksWhileUp += nestedUp;
+            HWND owned = c.nested == Nested::MessageBox ? vtest::FindOwnedDialog(d.m_hWnd) : nullptr;
+            if (owned != nullptr && ticksWhileUp >= kTicksWhileUp && !box) {
+                box = vtest::ReadMessageBox(owned);
+                ::PostMessageA(owned, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            }
         };
         outer.drive = [&](CScriptedDlg& d) {
             nestedUp = true;
             if (c.nested == Nested::MessageBox) {
-                watcher.emplace(d.m_hWnd, IDOK, 400);
+                // Should the owner's ticks never come, the box is answered from outside.
+                std::atomic<bool> answered{ false };
+                std::thread rescue([&answered, owner = d.m_hWnd] {
+                    for (int i = 0; i < 1000 && !answered; ++i)
+                        ::Sleep(10);
+                    if (HWND left = answered ? nullptr : vtest::FindOwnedDialog(owner))
+                        ::PostMessageA(left, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                });
                 nestedResult = d.MessageBox("nested box", "fw nested", MB_OK);
+                answered = true;
+                rescue.join();
             } else {
                 CScriptedDlg inner(IDD_FW_SMALL, c.nested == Nested::DialogWithParent ? &d : nullptr);
-                inner.init = [](CScriptedDlg& n) { n.SetTimer(kNestedEnd, 400, nullptr); };
+                inner.init = [](CScriptedDlg& n) { n.SetTimer(kNestedEnd, 30, nullptr); };
                 inner.timer = [&](CScriptedDlg& n, UINT id) {
-                    if (id != kNestedEnd)
+                    if (id != kNestedEnd || ticksWhileUp < kTicksWhileUp)
                         return;
                     nestedOwner = ::GetWindow(n.m_hWnd, GW_OWNER);
                     n.EndDialog(IDOK);
@@ -208,17 +230,12 @@ TEST(NestedModalTest, TheOwnerIsDisabledWhileANestedRunIsUpAndStillGetsItsMessag
         if (c.nested != Nested::MessageBox)
             EXPECT_NE(nestedOwner, nullptr);
         else
-            EXPECT_EQ(watcher->seen().size(), 1u);
-        size_t ticksWhileUp = 0;
-        for (const Tick& t : ticks) {
-            if (t.nestedUp) {
-                ++ticksWhileUp;
+            EXPECT_EQ(box ? box->caption : "", "fw nested") << "the box the owner's tick answered";
+        for (const Tick& t : ticks)
+            if (t.nestedUp)
                 EXPECT_FALSE(t.ownerEnabled) << "the owner is disabled while the nested run is up";
-            }
-        }
-        EXPECT_GE(ticksWhileUp, 3u) << "the owner's timer keeps ticking inside the nested loop";
+        EXPECT_GE(ticksWhileUp, kTicksWhileUp) << "the owner's timer keeps ticking inside the nested loop";
         EXPECT_TRUE(enabledAfter) << "the owner is enabled again when the nested run ends";
-        watcher.reset();
     }
 }
 
