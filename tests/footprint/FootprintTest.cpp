@@ -12,21 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunningVindrel.h"
+
 namespace {
 
 constexpr std::uintmax_t kMaxExeBytes = 64 * 1024;
-
-// vindrel.exe, found from this test program's own place in the build tree.
-std::string ProgramPath()
-{
-    char self[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path(self);
-    path.erase(path.find_last_of("\\/") + 1);
-    std::string relative = VINDREL_EXE_RELATIVE;
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    return path + relative;
-}
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {
@@ -144,16 +134,16 @@ private:
 
 TEST(ExecutableTest, IsAtMost64KiB)
 {
-    const std::vector<unsigned char> image = ReadFile(ProgramPath());
-    ASSERT_FALSE(image.empty()) << "cannot read " << ProgramPath();
-    EXPECT_LE(image.size(), kMaxExeBytes) << ProgramPath();
+    const std::vector<unsigned char> image = ReadFile(vtest::VindrelExePath());
+    ASSERT_FALSE(image.empty()) << "cannot read " << vtest::VindrelExePath();
+    EXPECT_LE(image.size(), kMaxExeBytes) << vtest::VindrelExePath();
 }
 
 TEST(ExecutableTest, ImportsOnlyTheSystemDllsItNeeds)
 {
-    PeImports pe(ReadFile(ProgramPath()));
+    PeImports pe(ReadFile(vtest::VindrelExePath()));
     const std::vector<std::string> names = pe.dllNames();
-    ASSERT_EQ(pe.error(), "") << ProgramPath();
+    ASSERT_EQ(pe.error(), "") << vtest::VindrelExePath();
 
     const std::vector<std::string> allowed = { "KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "MSVCRT.DLL" };
     std::vector<std::string> upper;
@@ -167,82 +157,6 @@ TEST(ExecutableTest, ImportsOnlyTheSystemDllsItNeeds)
     EXPECT_NE(std::find(upper.begin(), upper.end(), "USER32.DLL"), upper.end());
 }
 
-// The program started as a user starts it, its dialog found, and ended by a Close to that
-// dialog when the scope ends (forcibly only if it does not end by itself).
-class RunningProgram {
-public:
-    RunningProgram()
-    {
-        std::string commandLine = "\"" + ProgramPath() + "\"";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        m_started = ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                     nullptr, &startup, &m_process) != FALSE;
-        if (!m_started)
-            return;
-        ::WaitForInputIdle(m_process.hProcess, 10000);
-        const DWORD start = ::GetTickCount();
-        while (m_dialog == nullptr && ::GetTickCount() - start < 10000) {
-            ::EnumWindows(&RunningProgram::FindDialog, reinterpret_cast<LPARAM>(this));
-            if (m_dialog == nullptr)
-                ::Sleep(20);
-        }
-    }
-
-    ~RunningProgram()
-    {
-        if (!m_started)
-            return;
-        if (m_dialog != nullptr)
-            ::PostMessageA(m_dialog, WM_CLOSE, 0, 0);
-        const DWORD ended = ::WaitForSingleObject(m_process.hProcess, 10000);
-        EXPECT_EQ(ended, WAIT_OBJECT_0) << "the program did not end on a Close to its dialog";
-        if (ended != WAIT_OBJECT_0) {
-            ::TerminateProcess(m_process.hProcess, 1);
-            ::WaitForSingleObject(m_process.hProcess, 5000);
-        }
-        ::CloseHandle(m_process.hThread);
-        ::CloseHandle(m_process.hProcess);
-    }
-
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
-    bool started() const { return m_started; }
-    HWND dialog() const { return m_dialog; }
-
-    // User plus kernel time of all the program's threads, in milliseconds.
-    double cpuMs() const
-    {
-        FILETIME created, exited, kernel, user;
-        if (!::GetProcessTimes(m_process.hProcess, &created, &exited, &kernel, &user))
-            return -1;
-        auto ticks = [](const FILETIME& t) {
-            return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-        };
-        return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
-    }
-
-private:
-    static BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<RunningProgram*>(lParam);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hwnd, &pid);
-        char title[32] = {};
-        ::GetWindowTextA(hwnd, title, sizeof title);
-        if (pid == self->m_process.dwProcessId && ::IsWindowVisible(hwnd) && std::strcmp(title, "Vindrel") == 0) {
-            self->m_dialog = hwnd;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
-    PROCESS_INFORMATION m_process = {};
-    bool m_started = false;
-    HWND m_dialog = nullptr;
-};
-
 // The signal is the program's CPU time (GetProcessTimes on its process handle, every thread
 // counted) over two seconds in which nothing is asked of it. A dialog that waits in its
 // message loop uses none; a loop of its own that polls (peeks, sleeps briefly, looks again,
@@ -252,8 +166,8 @@ private:
 // process: a fast timer whose handler returns at once costs its time in the Wine server.
 TEST(IdleTest, UsesNoCpuWhileWaitingForTheNextTick)
 {
-    RunningProgram program;
-    ASSERT_TRUE(program.started()) << "cannot start " << ProgramPath();
+    vtest::RunningVindrel program;
+    ASSERT_TRUE(program.started()) << "cannot start " << vtest::VindrelExePath();
     ASSERT_NE(program.dialog(), nullptr) << "its dialog did not appear";
 
     // Work it can be made to do from outside: every activation change rebuilds the open list.

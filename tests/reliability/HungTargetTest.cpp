@@ -80,10 +80,10 @@ TEST(HungTargetTest, DialogAnswersWithinTheCloseBoundAndLaterTicksDoNotWaitAgain
     vtest::OpenBlockerDlg dlg;
     QueueProbe probe;
     dlg.dlg.RefreshOpenWindows();
-    const int index = reltest::IndexOf(dlg.openEntries(), title);
+    const int index = vtest::IndexOf(dlg.openEntries(), title);
     ASSERT_GE(index, 0) << "a rebuild lists a hung program's window";
     vtest::PickEntry(dlg.openList(), index);
-    ASSERT_EQ(reltest::IndexOf(dlg.blockedEntries(), title), 0);
+    ASSERT_EQ(vtest::IndexOf(dlg.blockedEntries(), title), 0);
 
     // Reached before the platform calls the target hung: the sweep waits on it.
     const DWORD first = probe.tickAnswerMs(dlg.hwnd());
@@ -96,8 +96,8 @@ TEST(HungTargetTest, DialogAnswersWithinTheCloseBoundAndLaterTicksDoNotWaitAgain
         EXPECT_LE(probe.tickAnswerMs(dlg.hwnd()), kLaterTickBoundMs);
     }
     // The sweeps ran to their end: the title is still blocked and the window still listed.
-    EXPECT_EQ(reltest::IndexOf(dlg.blockedEntries(), title), 0);
-    EXPECT_GE(reltest::IndexOf(dlg.openEntries(), title), 0);
+    EXPECT_EQ(vtest::IndexOf(dlg.blockedEntries(), title), 0);
+    EXPECT_GE(vtest::IndexOf(dlg.openEntries(), title), 0);
     std::printf("first tick answered after %lu ms\n", first);
 }
 

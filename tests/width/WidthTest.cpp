@@ -1,6 +1,6 @@
-// The horizontal scroll ranges of both lists, against widths this test measures itself with a
-// font made the same way as the program's (fonts differ between machines: no pixel numbers
-// here). Titles of our own windows start with "VxWid ".
+// The horizontal scroll ranges of both lists, against the shared width oracle, which measures
+// in a font made the same way as the program's (fonts differ between machines: no pixel
+// numbers here). Titles of our own windows start with "VxWid ".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,88 +10,36 @@
 
 #include "tests/support/DialogDriver.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/Widths.h"
 
 using namespace vtest;
 
 namespace {
 
-constexpr int kMargin = 5;
-
-// The dialog template's face and size, converted for the screen as a point-size request is.
-HFONT CreateMeasuringFont()
-{
-    HDC screen = ::GetDC(nullptr);
-    const int height = -(::GetDeviceCaps(screen, LOGPIXELSY) * 80 / 720);
-    ::ReleaseDC(nullptr, screen);
-    return ::CreateFontA(height, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                         "MS Sans Serif");
-}
+constexpr char kPrefix[] = "VxWid ";
 
 std::vector<std::string> Mine(const std::vector<std::string>& entries)
 {
-    std::vector<std::string> mine;
-    for (const std::string& e : entries)
-        if (e.compare(0, 6, "VxWid ") == 0)
-            mine.push_back(e);
-    return mine;
-}
-
-LRESULT Extent(HWND list)
-{
-    return ::SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0);
+    return WithPrefix(entries, kPrefix);
 }
 
 class WidthTest : public testing::Test {
 protected:
-    WidthTest() : m_font(CreateMeasuringFont()) { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
-    ~WidthTest() override { ::DeleteObject(m_font); }
-
-    // The text's width on the dialog's DC, without the margin.
-    int TextWidth(const std::string& text) const
+    int TextWidth(const std::string& text) const { return vtest::TextWidth(dlg.hwnd(), text); }
+    int Measured(const std::string& title) const { return ExpectedTitleWidth(dlg.hwnd(), title); }
+    std::string TitleMeasuring(const std::string& start, int width) const
     {
-        HDC dc = ::GetDC(dlg.hwnd());
-        HGDIOBJ old = ::SelectObject(dc, m_font);
-        SIZE size = { 0, 0 };
-        ::GetTextExtentPointA(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(dlg.hwnd(), dc);
-        return size.cx;
+        return vtest::TitleMeasuring(dlg.hwnd(), start, width);
     }
-    int Measured(const std::string& title) const { return TextWidth(title) + kMargin; }
 
-    // The open list's client width while it holds nothing of ours (no vertical scroll bar).
+    // The open list's client width, after a rebuild that lists nothing of ours.
     int OpenClientWidth()
     {
         dlg.dlg.RefreshOpenWindows();
-        RECT client;
-        ::GetClientRect(dlg.openList(), &client);
-        return client.right;
-    }
-
-    // A title starting with start whose measured width is exactly width, or "" when no
-    // run of two repeated characters after start gives it in this font.
-    std::string TitleMeasuring(const std::string& start, int width) const
-    {
-        const char fill[] = "Wm0ai.l|";
-        for (const char* wide = fill; *wide; ++wide) {
-            for (const char* narrow = wide + 1; *narrow; ++narrow) {
-                for (std::string base = start; base.size() < 149 && Measured(base) <= width;
-                     base += *wide) {
-                    std::string title = base;
-                    while (title.size() < 149 && Measured(title) < width)
-                        title += *narrow;
-                    if (Measured(title) == width)
-                        return title;
-                }
-            }
-        }
-        return "";
+        return EmptyListClientWidth(dlg.openList());
     }
 
     OpenBlockerDlg dlg;
-
-private:
-    HFONT m_font;
 };
 
 TEST_F(WidthTest, ATitleMeasuresItsTextWidthPlusTheMarginOnce)
@@ -99,7 +47,7 @@ TEST_F(WidthTest, ATitleMeasuresItsTextWidthPlusTheMarginOnce)
     const std::string titles[] = { "", "i", "VxWid Mixed Case 123", std::string(149, 'W') };
     for (const std::string& title : titles) {
         SCOPED_TRACE("\"" + title + "\"");
-        EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), TextWidth(title) + kMargin);
+        EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), TextWidth(title) + kTitleMargin);
     }
     EXPECT_EQ(dlg.dlg.MeasureTitleWidth(""), 5);
     EXPECT_GT(TextWidth("VxWid Mixed Case 123"), 0) << "the font measures at all";
@@ -144,7 +92,7 @@ TEST_F(WidthTest, OpenListExtentIsTheWidestTitleWiderThanTheList)
 
         ASSERT_EQ(Mine(dlg.openEntries()).size(), c.titles.size()) << "all of ours are listed";
         const LRESULT expected = c.setsExtent.empty() ? 0 : Measured(c.setsExtent);
-        EXPECT_EQ(Extent(dlg.openList()), expected);
+        EXPECT_EQ(HorizontalExtent(dlg.openList()), expected);
         if (!c.setsExtent.empty())
             EXPECT_GT(expected, client);
     }
@@ -189,7 +137,7 @@ TEST_F(WidthTest, BlockedListExtentIsItsWidestTitleWhetherOrNotAnyIsOverWide)
             PickEntry(dlg.blockedList(), static_cast<int>(at - entries.begin()));
         } else
             dlg.dlg.FitBlockedListWidth();
-        EXPECT_EQ(Extent(dlg.blockedList()), s.widest.empty() ? 0 : Measured(s.widest));
+        EXPECT_EQ(HorizontalExtent(dlg.blockedList()), s.widest.empty() ? 0 : Measured(s.widest));
     }
     EXPECT_TRUE(dlg.blockedEntries().empty());
 }
@@ -232,7 +180,7 @@ TEST_F(WidthTest, SeventyThousandMeasurementsLeakNoGdiObject)
     EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), expected);
     dlg.dlg.m_blockedList.AddString(title.c_str());
     dlg.dlg.FitBlockedListWidth();
-    EXPECT_EQ(Extent(dlg.blockedList()), expected);
+    EXPECT_EQ(HorizontalExtent(dlg.blockedList()), expected);
 }
 
 }  // namespace
