@@ -23,6 +23,46 @@ std::vector<std::string> Mine(const std::vector<std::string>& entries)
     return WithPrefix(entries, kPrefix);
 }
 
+// The scroll bars a list shows; the platform keeps the bar bits of its style in step with them.
+enum class Bars { None, Vertical, Horizontal, Both };
+
+const char* Name(Bars bars)
+{
+    switch (bars) {
+    case Bars::None:
+        return "no bar";
+    case Bars::Vertical:
+        return "a vertical bar";
+    case Bars::Horizontal:
+        return "a horizontal bar";
+    case Bars::Both:
+        return "both bars";
+    }
+    return "?";
+}
+
+Bars BarsOf(HWND list)
+{
+    const LONG style = ::GetWindowLongA(list, GWL_STYLE);
+    const bool vertical = (style & WS_VSCROLL) != 0;
+    const bool horizontal = (style & WS_HSCROLL) != 0;
+    return vertical ? (horizontal ? Bars::Both : Bars::Vertical) : (horizontal ? Bars::Horizontal : Bars::None);
+}
+
+// Titles that make a list of this size show the bars: more entries than it shows for the
+// vertical one, a title far wider than it for the horizontal one.
+std::vector<std::string> TitlesShowing(Bars bars)
+{
+    const bool vertical = bars == Bars::Vertical || bars == Bars::Both;
+    const bool horizontal = bars == Bars::Horizontal || bars == Bars::Both;
+    std::vector<std::string> titles;
+    for (int i = 0; i < (vertical ? 14 : 1); ++i)
+        titles.push_back("VxWid before " + std::to_string(10 + i));
+    if (horizontal)
+        titles.push_back("VxWid before " + std::string(80, 'W'));
+    return titles;
+}
+
 class WidthTest : public testing::Test {
 protected:
     int TextWidth(const std::string& text) const { return vtest::TextWidth(dlg.hwnd(), text); }
@@ -100,6 +140,95 @@ TEST_F(WidthTest, OpenListExtentIsTheWidestTitleWiderThanTheList)
         GTEST_SKIP() << "this font gives no title of exactly the client width (" << client
                      << ") or one pixel more; the other rows ran";
     EXPECT_EQ(Measured(equal), client);
+}
+
+// The open list's range depends on the titles it lists and on nothing the previous rebuild
+// left: whatever bars the old content showed, the bound is the client width of the empty
+// list. The new widest title lies within a bar's width of that bound, on either side of it.
+TEST_F(WidthTest, OpenListExtentDependsOnItsTitlesNotOnThePreviousRebuildsBars)
+{
+    const int client = OpenClientWidth();
+    ASSERT_EQ(BarsOf(dlg.openList()), Bars::None) << "other programs' windows fill the list";
+    const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+    const Bars befores[] = { Bars::Vertical, Bars::Horizontal, Bars::Both, Bars::None };
+    const int offsets[] = { -(bar - 1), 0, 1, bar - 1 };
+
+    int unmade = 0;
+    for (Bars before : befores) {
+        for (int offset : offsets) {
+            SCOPED_TRACE(testing::Message() << "after a rebuild with " << Name(before) << ", the widest new title "
+                                            << offset << " px from the client width " << client);
+            const std::string widest = TitleMeasuring("VxWid after ", client + offset);
+            if (widest.empty()) {
+                ++unmade;
+                continue;
+            }
+            {
+                std::vector<std::unique_ptr<TestWindow>> windows;
+                for (const std::string& title : TitlesShowing(before))
+                    windows.push_back(std::make_unique<TestWindow>(WindowSpec{ title }));
+                dlg.dlg.RefreshOpenWindows();
+                ASSERT_EQ(BarsOf(dlg.openList()), before) << "the previous rebuild shows the bars it should";
+                EXPECT_EQ(EmptyListClientWidth(dlg.openList()), client) << "the oracle sees through the bars";
+            }
+            TestWindow wide({ widest });
+            TestWindow narrow({ "VxWid after short" });
+            dlg.dlg.RefreshOpenWindows();
+
+            const std::vector<std::string> entries = dlg.openEntries();
+            ASSERT_EQ(Mine(entries).size(), 2u);
+            EXPECT_EQ(HorizontalExtent(dlg.openList()), offset > 0 ? client + offset : 0);
+            EXPECT_EQ(HorizontalExtent(dlg.openList()), ExpectedOpenExtent(dlg.hwnd(), entries, client));
+        }
+    }
+    if (unmade > 0)
+        GTEST_SKIP() << unmade << " rows had no title of their width in this font; the others ran";
+}
+
+// The blocked list's range is its widest title's width, over-wide or not: it reads no client
+// width, so the bars of the content it had before cannot move it either.
+TEST_F(WidthTest, BlockedListExtentDependsOnItsTitlesNotOnThePreviousContent)
+{
+    RECT rect;
+    ::GetClientRect(dlg.blockedList(), &rect);
+    const int client = rect.right;
+    ASSERT_EQ(BarsOf(dlg.blockedList()), Bars::None);
+    const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+    const Bars befores[] = { Bars::Vertical, Bars::Horizontal, Bars::Both, Bars::None };
+    const int offsets[] = { -(bar - 1), 1 };
+
+    int unmade = 0;
+    for (Bars before : befores) {
+        for (int offset : offsets) {
+            SCOPED_TRACE(testing::Message() << "after content with " << Name(before) << ", the widest new title "
+                                            << offset << " px from the client width " << client);
+            const std::string widest = TitleMeasuring("VxWid after ", client + offset);
+            if (widest.empty()) {
+                ++unmade;
+                continue;
+            }
+            const std::vector<std::string> old = TitlesShowing(before);
+            for (const std::string& title : old)
+                dlg.dlg.m_blockedList.AddString(title.c_str());
+            dlg.dlg.FitBlockedListWidth();
+            ASSERT_EQ(BarsOf(dlg.blockedList()), before) << "the old content shows the bars it should";
+
+            // The new titles are blocked, then the old ones unblocked one by one, as a user would.
+            dlg.dlg.m_blockedList.AddString(widest.c_str());
+            dlg.dlg.m_blockedList.AddString("VxWid after short");
+            dlg.dlg.FitBlockedListWidth();
+            for (const std::string& title : old)
+                PickEntry(dlg.blockedList(), IndexOf(dlg.blockedEntries(), title));
+
+            const std::vector<std::string> entries = dlg.blockedEntries();
+            ASSERT_EQ(entries.size(), 2u);
+            EXPECT_EQ(HorizontalExtent(dlg.blockedList()), client + offset);
+            EXPECT_EQ(HorizontalExtent(dlg.blockedList()), ExpectedBlockedExtent(dlg.hwnd(), entries));
+            dlg.dlg.m_blockedList.ResetContent();
+        }
+    }
+    if (unmade > 0)
+        GTEST_SKIP() << unmade << " rows had no title of their width in this font; the others ran";
 }
 
 TEST_F(WidthTest, BlockedListExtentIsItsWidestTitleWhetherOrNotAnyIsOverWide)
