@@ -111,11 +111,8 @@ private:
         case kArm: {
             ::SetEvent(self->m_armed);
             // The high word tells what waits in the queue; looking does not take it.
-            const DWORD start = ::GetTickCount();
-            while (!(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)
-                   && ::GetTickCount() - start < 4000)
-                ::Sleep(1);
-            self->m_vanishedWithSendPending = (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+            self->m_vanishedWithSendPending = vtest::WaitFor(
+                [] { return (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; }, 4000);
             ::DestroyWindow(hwnd);
             return 0;
         }
