@@ -12,9 +12,15 @@ void CBlockerDlg::RefreshOpenWindows()
 
     m_openList.ResetContent();
     m_openList.SetHorizontalExtent(0);
+    // The bound is the client width of the empty list, which has no vertical bar. With
+    // redraw off the list keeps the scroll bars of its old content, so a bar still shown
+    // from there is counted back in. (Emptied with redraw on, the list would drop the bar
+    // itself, but a long list would then hide and show it at every rebuild, at a cost of
+    // milliseconds each time.)
     RECT client;
     GetDlgItem(IDC_OPEN_LIST).GetClientRect(&client);
-    const int clientWidth = client.right;
+    const bool oldVerticalBar = (::GetWindowLongA(m_openList.m_hWnd, GWL_STYLE) & WS_VSCROLL) != 0;
+    const int clientWidth = client.right + (oldVerticalBar ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
 
     DesktopWindows::EnumTopLevel(&CBlockerDlg::EnumOpenWindowsProc, reinterpret_cast<LPARAM>(this));
 

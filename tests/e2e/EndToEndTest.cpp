@@ -12,7 +12,7 @@
 #include "tests/support/TestWindow.h"
 
 using namespace e2e;
-using vtest::TestWindow;
+using namespace vtest;
 
 namespace {
 
@@ -22,22 +22,6 @@ std::string Joined(const std::vector<std::string>& entries)
     for (const std::string& entry : entries)
         text += "\"" + entry + "\" ";
     return text + "]";
-}
-
-bool Contains(const std::vector<std::string>& entries, const std::string& text)
-{
-    for (const std::string& entry : entries)
-        if (entry == text)
-            return true;
-    return false;
-}
-
-HWND FocusOf(HWND window)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
-    return info.hwndFocus;
 }
 
 void PostKey(HWND target, WPARAM key)
@@ -50,7 +34,7 @@ void PostKey(HWND target, WPARAM key)
 
 TEST(VindrelEndToEnd, APickedPopupGetsTheCloseCommandAtTheNextTickAndStaysBlocked)
 {
-    Vindrel vindrel;
+    RunningVindrel vindrel;
     ASSERT_TRUE(vindrel.running()) << VindrelExePath();
     TestWindow popup({ "e2e pop-up: Special Offer" });
 
@@ -60,7 +44,7 @@ TEST(VindrelEndToEnd, APickedPopupGetsTheCloseCommandAtTheNextTickAndStaysBlocke
     EXPECT_EQ(popup.closeCommands(), 0) << "a pick closes nothing by itself";
 
     vindrel.tick();
-    const std::vector<vtest::Received> commands = popup.received(WM_SYSCOMMAND);
+    const std::vector<Received> commands = popup.received(WM_SYSCOMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(SC_CLOSE));
     EXPECT_EQ(commands[0].lParam, 0);
@@ -73,14 +57,14 @@ TEST(VindrelEndToEnd, APickedPopupGetsTheCloseCommandAtTheNextTickAndStaysBlocke
 
 TEST(VindrelEndToEnd, NoCopyListsItsOwnDialogOrAnotherCopys)
 {
-    Vindrel first;
-    Vindrel second;
+    RunningVindrel first;
+    RunningVindrel second;
     ASSERT_TRUE(first.running());
     ASSERT_TRUE(second.running());
     TestWindow marker({ "e2e marker window" });
 
-    const Vindrel* copies[] = { &first, &second };
-    for (const Vindrel* copy : copies) {
+    const RunningVindrel* copies[] = { &first, &second };
+    for (const RunningVindrel* copy : copies) {
         SCOPED_TRACE(copy == &first ? "first copy" : "second copy");
         // Both dialogs are visible top-level windows: only the title rule keeps them out.
         EXPECT_TRUE(::IsWindowVisible(copy->dialog()));
@@ -127,7 +111,7 @@ TEST(VindrelEndToEnd, EveryWayOfEndingEndsTheProcess)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
-        Vindrel vindrel;
+        RunningVindrel vindrel;
         ASSERT_TRUE(vindrel.running());
         c.act(vindrel.dialog());
         EXPECT_TRUE(vindrel.process().waitExit(5000)) << "still running";
@@ -145,7 +129,7 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     constexpr DWORD kLateMarginMs = 2000;
     TestWindow target({ "e2e first-tick target" });
     const DWORD startedAt = ::GetTickCount();
-    Vindrel vindrel;
+    RunningVindrel vindrel;
     ASSERT_TRUE(vindrel.running());
     ASSERT_TRUE(vindrel.pickOpen(target.title())) << Joined(vindrel.openEntries());
     const DWORD startupMs = vindrel.appearedAt() - startedAt;

@@ -11,17 +11,9 @@
 #include "tests/support/TestWindow.h"
 
 using namespace e2e;
-using vtest::TestWindow;
+using namespace vtest;
 
 namespace {
-
-HWND FocusOf(HWND window)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
-    return info.hwndFocus;
-}
 
 class RealInput : public testing::Test {
 protected:
@@ -55,16 +47,16 @@ protected:
 
 TEST_F(RealInput, AClickOnAnOpenEntryBlocksItAndEnterOnTheListEndsTheProgram)
 {
-    Vindrel vindrel;
+    RunningVindrel vindrel;
     ASSERT_TRUE(vindrel.running());
     TestWindow popup({ "e2e clicked pop-up" });
     vindrel.rescan();
-    const int index = RemoteFindEntry(vindrel.openList(), popup.title());
+    const int index = FindEntry(vindrel.openList(), popup.title());
     ASSERT_GE(index, 0);
 
     const RECT item = RemoteItemScreenRect(vindrel.openList(), index);
     ASSERT_TRUE(ClickAt({ (item.left + item.right) / 2, (item.top + item.bottom) / 2 }));
-    EXPECT_TRUE(WaitFor([&] { return RemoteFindEntry(vindrel.blockedList(), popup.title()) == 0; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return FindEntry(vindrel.blockedList(), popup.title()) == 0; }, 5000))
         << "the clicked title did not move into the blocked list";
     EXPECT_EQ(vindrel.blockedEntries().size(), 1u);
 
@@ -75,7 +67,7 @@ TEST_F(RealInput, AClickOnAnOpenEntryBlocksItAndEnterOnTheListEndsTheProgram)
 
 TEST_F(RealInput, AClickOnTheTitleBarCloseButtonEndsTheProgram)
 {
-    Vindrel vindrel;
+    RunningVindrel vindrel;
     ASSERT_TRUE(vindrel.running());
     POINT button = {};
     ASSERT_TRUE(FindCloseButton(vindrel.dialog(), &button));

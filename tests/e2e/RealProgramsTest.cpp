@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Remote.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Lists.h"
+#include "tests/support/Pump.h"
+#include "tests/support/RunningVindrel.h"
 
-using namespace e2e;
+using namespace vtest;
 
 namespace {
 
@@ -55,7 +58,7 @@ TEST(RealProgramsEndToEnd, NotepadAndClockAreListedBlockedByAPickAndClosedByASwe
         ASSERT_FALSE(started.back()->title.empty());
     }
 
-    Vindrel vindrel;
+    RunningVindrel vindrel;
     ASSERT_TRUE(vindrel.running());
     vindrel.rescan();
     std::vector<std::string> titles;
@@ -71,7 +74,7 @@ TEST(RealProgramsEndToEnd, NotepadAndClockAreListedBlockedByAPickAndClosedByASwe
     for (const auto& program : started) {
         SCOPED_TRACE(program->title);
         EXPECT_TRUE(program->process.waitExit(5000)) << "the Close command did not end it";
-        EXPECT_EQ(RemoteFindEntry(vindrel.openList(), program->title), -1);
+        EXPECT_EQ(FindEntry(vindrel.openList(), program->title), -1);
     }
     EXPECT_EQ(vindrel.blockedEntries(), titles);
 }
@@ -85,7 +88,7 @@ TEST(RealProgramsEndToEnd, NotepadAskingAboutUnsavedTextDoesNotHoldVindrel)
     ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("words nobody saved"));
     ASSERT_NE(::SendMessageA(edit, EM_GETMODIFY, 0, 0), 0) << "the typed text left notepad unmodified";
 
-    Vindrel vindrel;
+    RunningVindrel vindrel;
     ASSERT_TRUE(vindrel.running());
     // A rebuild, timed: what the sweep adds to its wait follows how fast this machine runs now.
     const DWORD rescanAt = ::GetTickCount();

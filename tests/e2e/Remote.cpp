@@ -2,22 +2,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 namespace e2e {
 
 namespace {
-
-constexpr DWORD kStartTimeoutMs = 15000;
-constexpr DWORD kGracefulEndMs = 5000;
-
-std::string OwnDirectory()
-{
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    const size_t slash = dir.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-}
 
 std::string Narrow(const wchar_t* text)
 {
@@ -26,28 +15,6 @@ std::string Narrow(const wchar_t* text)
     if (size > 1)
         ::WideCharToMultiByte(CP_ACP, 0, text, -1, &result[0], size, nullptr, nullptr);
     return result;
-}
-
-std::string ClassOf(HWND window)
-{
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-struct EnumByPid {
-    DWORD pid;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectByPid(HWND window, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<EnumByPid*>(lParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(window, &pid);
-    if (pid == search->pid)
-        search->windows.push_back(window);
-    return TRUE;
 }
 
 // Wine exports these from kernel32; they are absent on Windows.
@@ -80,126 +47,6 @@ std::string HostShellDosPath()
 }
 
 }  // namespace
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start >= timeoutMs)
-            return false;
-        ::Sleep(10);
-    }
-    return true;
-}
-
-std::string VindrelExePath()
-{
-    std::string path = OwnDirectory() + "\\" + VINDREL_EXE_FROM_TESTS;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
-
-ChildProcess::ChildProcess(const std::string& commandLine)
-{
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::string line = commandLine;
-    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &m_info))
-        m_info = {};
-    else
-        ::WaitForInputIdle(m_info.hProcess, kStartTimeoutMs);
-}
-
-ChildProcess::~ChildProcess()
-{
-    end();
-}
-
-bool ChildProcess::waitExit(DWORD timeoutMs) const
-{
-    return !started() || ::WaitForSingleObject(m_info.hProcess, timeoutMs) == WAIT_OBJECT_0;
-}
-
-bool ChildProcess::end()
-{
-    if (!started())
-        return true;
-    bool graceful = waitExit(0);
-    if (!graceful) {
-        for (HWND window : TopLevelWindowsOf(m_info.dwProcessId))
-            if (::IsWindowVisible(window))
-                ::PostMessageA(window, WM_CLOSE, 0, 0);
-        graceful = waitExit(kGracefulEndMs);
-    }
-    if (!graceful) {
-        ::TerminateProcess(m_info.hProcess, 1);
-        waitExit(kGracefulEndMs);
-    }
-    ::CloseHandle(m_info.hThread);
-    ::CloseHandle(m_info.hProcess);
-    m_info = {};
-    return graceful;
-}
-
-std::vector<HWND> TopLevelWindowsOf(DWORD pid)
-{
-    EnumByPid search{ pid, {} };
-    ::EnumWindows(CollectByPid, reinterpret_cast<LPARAM>(&search));
-    return search.windows;
-}
-
-HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        for (HWND window : TopLevelWindowsOf(pid))
-            if (::IsWindowVisible(window) && ClassOf(window) == className &&
-                (title == nullptr || WindowTitle(window) == title))
-                return window;
-        if (::GetTickCount() - start >= timeoutMs)
-            return nullptr;
-        ::Sleep(10);
-    }
-}
-
-std::string WindowTitle(HWND window)
-{
-    char title[512] = {};
-    ::GetWindowTextA(window, title, sizeof title);
-    return title;
-}
-
-std::vector<std::string> RemoteListEntries(HWND list)
-{
-    std::vector<std::string> entries;
-    const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        const int length = static_cast<int>(::SendMessageW(list, LB_GETTEXTLEN, i, 0));
-        std::vector<wchar_t> text(length > 0 ? length + 1 : 1, L'\0');
-        ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-        entries.push_back(Narrow(text.data()));
-    }
-    return entries;
-}
-
-int RemoteFindEntry(HWND list, const std::string& text)
-{
-    const std::vector<std::string> entries = RemoteListEntries(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == text)
-            return static_cast<int>(i);
-    return -1;
-}
-
-void RemotePick(HWND list, int index)
-{
-    ::SendMessageW(list, LB_SETCURSEL, index, 0);
-    ::SendMessageW(::GetParent(list), WM_COMMAND,
-                   MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
 
 RECT RemoteItemScreenRect(HWND list, int index)
 {
@@ -237,32 +84,12 @@ bool FindCloseButton(HWND window, POINT* where)
     return found;
 }
 
-Vindrel::Vindrel()
-    : m_process("\"" + VindrelExePath() + "\"")
+HWND FocusOf(HWND window)
 {
-    if (!m_process.started())
-        return;
-    m_dialog = WaitForWindowOf(m_process.pid(), "#32770", "Vindrel", kStartTimeoutMs);
-    m_appearedAt = ::GetTickCount();
-}
-
-void Vindrel::rescan() const
-{
-    ::SendMessageW(m_dialog, WM_ACTIVATE, WA_ACTIVE, 0);
-}
-
-bool Vindrel::pickOpen(const std::string& title) const
-{
-    const int index = RemoteFindEntry(openList(), title);
-    if (index < 0)
-        return false;
-    RemotePick(openList(), index);
-    return true;
-}
-
-void Vindrel::tick() const
-{
-    ::SendMessageW(m_dialog, WM_TIMER, 1, 0);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
 }
 
 bool HostShellAvailable()
@@ -310,12 +137,9 @@ int RunHostShell(const std::string& command, DWORD timeoutMs)
     if (info.hProcess != nullptr)
         ::CloseHandle(info.hProcess);
 
-    const DWORD start = ::GetTickCount();
-    while (::GetFileAttributesA(statusFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (::GetTickCount() - start >= timeoutMs)
-            return -1;
-        ::Sleep(20);
-    }
+    if (!vtest::WaitFor([&] { return ::GetFileAttributesA(statusFile.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                        timeoutMs))
+        return -1;
     int status = -1;
     if (FILE* file = std::fopen(statusFile.c_str(), "r")) {
         if (std::fscanf(file, "%d", &status) != 1)

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/e2e/Remote.h"
+#include "tests/support/RunningVindrel.h"
 #include "tests/support/TestWindow.h"
 
 int main()
@@ -22,7 +22,7 @@ int main()
         windows.push_back(std::make_unique<vtest::TestWindow>(
             vtest::WindowSpec{ title, true, nullptr, nullptr, vtest::OnClose::Refuse }));
 
-    e2e::Vindrel vindrel;
+    vtest::RunningVindrel vindrel;
     if (!vindrel.running()) {
         std::fprintf(stderr, "screenshot driver: Vindrel did not start\n");
         return 1;

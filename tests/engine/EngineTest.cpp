@@ -20,6 +20,7 @@
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/Widths.h"
 
 using namespace vtest;
 
@@ -34,26 +35,9 @@ constexpr DWORD kMarginMs = 2000;
 // waited on a target would take the whole close bound; half of it leaves room for load.
 constexpr DWORD kQuickTickMs = kCloseBoundMs / 2;
 
-int Count(const std::vector<std::string>& entries, const std::string& text)
-{
-    return static_cast<int>(std::count(entries.begin(), entries.end(), text));
-}
-
 std::vector<std::string> Mine(const std::vector<std::string>& entries)
 {
-    std::vector<std::string> mine;
-    for (const std::string& e : entries)
-        if (e.compare(0, sizeof kPrefix - 1, kPrefix) == 0)
-            mine.push_back(e);
-    return mine;
-}
-
-// The index of the entry equal to text, letter case counted (LB_FINDSTRINGEXACT ignores it).
-int IndexOf(HWND list, const std::string& text)
-{
-    const std::vector<std::string> entries = ListEntries(list);
-    const auto found = std::find(entries.begin(), entries.end(), text);
-    return found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
+    return WithPrefix(entries, kPrefix);
 }
 
 DWORD TimedTick(HWND dialog, UINT timerId = SWEEP_TIMER_ID)
@@ -128,10 +112,6 @@ constexpr DWORD kRescueAfterMs = 20000;
 
 class EngineTest : public testing::Test {
 protected:
-    // The real sweep timer is stopped: the tests send their own ticks, and a stray one would
-    // add Close commands and rebuilds to what they count.
-    EngineTest() { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
-
     void Block(const std::string& title) { dlg.dlg.m_blockedList.AddString(title.c_str()); }
 
     // What may be added to the close bound: four times what a sweep costs here and now with
@@ -236,7 +216,7 @@ TEST_F(EngineTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
     dlg.dlg.RefreshOpenWindows();
     ASSERT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxEng hiding", "VxEng stale" }));
 
-    ::SendMessageA(dlg.openList(), LB_SETCURSEL, IndexOf(dlg.openList(), "VxEng stale"), 0);
+    ::SendMessageA(dlg.openList(), LB_SETCURSEL, FindEntry(dlg.openList(), "VxEng stale"), 0);
     dlg.dlg.RefreshOpenWindows();
     EXPECT_EQ(::SendMessageA(dlg.openList(), LB_GETCURSEL, 0, 0), LB_ERR);
 
@@ -284,7 +264,7 @@ TEST_F(EngineTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
         // An extent no fitting gives shows whether the refit ran.
         ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
         if (c.pick != nullptr) {
-            const int index = IndexOf(dlg.openList(), c.pick);
+            const int index = FindEntry(dlg.openList(), c.pick);
             ASSERT_GE(index, 0) << "listed by the last rebuild";
             PickEntry(dlg.openList(), index);
         } else {
@@ -303,10 +283,7 @@ TEST_F(EngineTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
             EXPECT_EQ(box.buttons[0].second, "OK");
         }
         EXPECT_EQ(dlg.blockedEntries(), c.blocked);
-        int widest = 0;
-        for (const std::string& title : c.blocked)
-            widest = std::max(widest, dlg.dlg.MeasureTitleWidth(title.c_str()));
-        EXPECT_EQ(::SendMessageA(dlg.blockedList(), LB_GETHORIZONTALEXTENT, 0, 0), widest);
+        EXPECT_EQ(HorizontalExtent(dlg.blockedList()), ExpectedBlockedExtent(dlg.hwnd(), c.blocked));
     }
 }
 
@@ -320,13 +297,12 @@ TEST_F(EngineTest, PickingABlockedTitleUnblocksItAtOnceAndNoSelectionUnblocksNot
     PickEntry(dlg.blockedList(), 1);
     EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxEng un A", "VxEng un C" }));
     EXPECT_EQ(::SendMessageA(dlg.blockedList(), LB_GETCURSEL, 0, 0), LB_ERR);
-    EXPECT_EQ(::SendMessageA(dlg.blockedList(), LB_GETHORIZONTALEXTENT, 0, 0),
-              std::max(dlg.dlg.MeasureTitleWidth("VxEng un A"), dlg.dlg.MeasureTitleWidth("VxEng un C")));
+    EXPECT_EQ(HorizontalExtent(dlg.blockedList()), ExpectedBlockedExtent(dlg.hwnd(), dlg.blockedEntries()));
 
     ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
     PickEntry(dlg.blockedList(), -1);
     EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxEng un A", "VxEng un C" }));
-    EXPECT_NE(::SendMessageA(dlg.blockedList(), LB_GETHORIZONTALEXTENT, 0, 0), 1) << "refitted";
+    EXPECT_NE(HorizontalExtent(dlg.blockedList()), 1) << "refitted";
 }
 
 // ---- The close sweep ----
@@ -544,7 +520,7 @@ TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
         }
         // The sweeps ran to their end: the title is still blocked and its window still listed.
         EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ hungTitle, afterTitle }));
-        EXPECT_GE(IndexOf(dlg.openList(), hungTitle), 0);
+        EXPECT_GE(IndexOf(dlg.openEntries(), hungTitle), 0);
         std::printf("%s: first tick %lu ms (allowed %lu ms)\n", c.what, firstMs, allowedMs);
         dlg.dlg.m_blockedList.ResetContent();
     }

@@ -2,7 +2,6 @@
 // it takes while it only waits for the next tick.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,21 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunningVindrel.h"
+
 namespace {
 
 constexpr std::uintmax_t kMaxExeBytes = 64 * 1024;
-
-// vindrel.exe, found from this test program's own place in the build tree.
-std::string ProgramPath()
-{
-    char self[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path(self);
-    path.erase(path.find_last_of("\\/") + 1);
-    std::string relative = VINDREL_EXE_RELATIVE;
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    return path + relative;
-}
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {
@@ -146,16 +135,16 @@ private:
 
 TEST(ExecutableTest, IsAtMost64KiB)
 {
-    const std::vector<unsigned char> image = ReadFile(ProgramPath());
-    ASSERT_FALSE(image.empty()) << "cannot read " << ProgramPath();
-    EXPECT_LE(image.size(), kMaxExeBytes) << ProgramPath();
+    const std::vector<unsigned char> image = ReadFile(vtest::VindrelExePath());
+    ASSERT_FALSE(image.empty()) << "cannot read " << vtest::VindrelExePath();
+    EXPECT_LE(image.size(), kMaxExeBytes) << vtest::VindrelExePath();
 }
 
 TEST(ExecutableTest, ImportsOnlyTheSystemDllsItNeeds)
 {
-    PeImports pe(ReadFile(ProgramPath()));
+    PeImports pe(ReadFile(vtest::VindrelExePath()));
     const std::vector<std::string> names = pe.dllNames();
-    ASSERT_EQ(pe.error(), "") << ProgramPath();
+    ASSERT_EQ(pe.error(), "") << vtest::VindrelExePath();
 
     const std::vector<std::string> allowed = { "KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "MSVCRT.DLL" };
     std::vector<std::string> upper;
@@ -168,104 +157,6 @@ TEST(ExecutableTest, ImportsOnlyTheSystemDllsItNeeds)
     EXPECT_NE(std::find(upper.begin(), upper.end(), "KERNEL32.DLL"), upper.end());
     EXPECT_NE(std::find(upper.begin(), upper.end(), "USER32.DLL"), upper.end());
 }
-
-// The program started as a user starts it, its dialog found, and ended by a Close to that
-// dialog when the scope ends (forcibly only if it does not end by itself).
-class RunningProgram {
-public:
-    RunningProgram()
-    {
-        std::string commandLine = "\"" + ProgramPath() + "\"";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        m_started = ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                     nullptr, &startup, &m_process) != FALSE;
-        if (!m_started)
-            return;
-        ::WaitForInputIdle(m_process.hProcess, 10000);
-        const DWORD start = ::GetTickCount();
-        while (m_dialog == nullptr && ::GetTickCount() - start < 10000) {
-            ::EnumWindows(&RunningProgram::FindDialog, reinterpret_cast<LPARAM>(this));
-            if (m_dialog == nullptr)
-                ::Sleep(20);
-        }
-    }
-
-    ~RunningProgram()
-    {
-        if (!m_started)
-            return;
-        if (m_dialog != nullptr)
-            ::PostMessageA(m_dialog, WM_CLOSE, 0, 0);
-        const DWORD ended = ::WaitForSingleObject(m_process.hProcess, 10000);
-        EXPECT_EQ(ended, WAIT_OBJECT_0) << "the program did not end on a Close to its dialog";
-        if (ended != WAIT_OBJECT_0) {
-            ::TerminateProcess(m_process.hProcess, 1);
-            ::WaitForSingleObject(m_process.hProcess, 5000);
-        }
-        ::CloseHandle(m_process.hThread);
-        ::CloseHandle(m_process.hProcess);
-    }
-
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
-    bool started() const { return m_started; }
-    HWND dialog() const { return m_dialog; }
-
-    // User plus kernel time of all the program's threads, in milliseconds, or -1 when no
-    // thread could be read. Summed thread by thread: Wine's GetProcessTimes on another
-    // process's handle answers with the calling process's own times.
-    double cpuMs() const
-    {
-        HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-        if (snapshot == INVALID_HANDLE_VALUE)
-            return -1;
-        bool anyRead = false;
-        unsigned long long total = 0;
-        THREADENTRY32 entry = {};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
-            if (entry.th32OwnerProcessID != m_process.dwProcessId)
-                continue;
-            HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-            if (thread == nullptr)
-                continue;
-            FILETIME created, exited, kernel, user;
-            if (::GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
-                total += Ticks(kernel) + Ticks(user);
-                anyRead = true;
-            }
-            ::CloseHandle(thread);
-        }
-        ::CloseHandle(snapshot);
-        return anyRead ? static_cast<double>(total) / 10000.0 : -1;
-    }
-
-private:
-    static unsigned long long Ticks(const FILETIME& t)
-    {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    }
-
-    static BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<RunningProgram*>(lParam);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hwnd, &pid);
-        char title[32] = {};
-        ::GetWindowTextA(hwnd, title, sizeof title);
-        if (pid == self->m_process.dwProcessId && ::IsWindowVisible(hwnd) && std::strcmp(title, "Vindrel") == 0) {
-            self->m_dialog = hwnd;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
-    PROCESS_INFORMATION m_process = {};
-    bool m_started = false;
-    HWND m_dialog = nullptr;
-};
 
 // The signal is the program's CPU time, every thread counted, while nothing is asked of it. A
 // dialog that waits in its message loop uses none; a loop of its own that polls (peeks, sleeps
@@ -284,8 +175,8 @@ constexpr DWORD kLongestQuietMs = 30000;
 
 TEST(IdleTest, UsesNoCpuWhileWaitingForTheNextTick)
 {
-    RunningProgram program;
-    ASSERT_TRUE(program.started()) << "cannot start " << ProgramPath();
+    vtest::RunningVindrel program;
+    ASSERT_TRUE(program.started()) << "cannot start " << vtest::VindrelExePath();
     ASSERT_NE(program.dialog(), nullptr) << "its dialog did not appear";
 
     // Work it can be made to do from outside: every activation change rebuilds the open list,

@@ -14,7 +14,7 @@
 #include "platform/framework/ListBox.h"
 #include "platform/framework/WinApp.h"
 #include "tests/framework/FwSupport.h"
-#include "tests/support/DialogDriver.h"
+#include "tests/support/Lists.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/Pump.h"
 

@@ -1,6 +1,7 @@
 #include "tests/framework/FwSupport.h"
 
 #include "platform/framework/DataExchange.h"
+#include "tests/support/ChildProcess.h"
 
 namespace fwtest {
 
@@ -77,15 +78,6 @@ const char* PlainClass()
     return name;
 }
 
-BOOL CALLBACK CollectVisible(HWND hwnd, LPARAM lParam)
-{
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd))
-        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
-    return TRUE;
-}
-
 }  // namespace
 
 PlainWindow::PlainWindow(const RECT& rect, const char* title)
@@ -109,7 +101,9 @@ void MakePlainAppCurrent()
 std::vector<HWND> VisibleProcessWindows()
 {
     std::vector<HWND> windows;
-    ::EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : vtest::TopLevelWindowsOf(::GetCurrentProcessId()))
+        if (::IsWindowVisible(window))
+            windows.push_back(window);
     return windows;
 }
 

@@ -15,6 +15,7 @@
 #include "tests/reliability/WindowCrowd.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/Pump.h"
+#include "tests/support/Widths.h"
 
 namespace {
 
@@ -53,27 +54,6 @@ TEST(GuiObjectCountTest, SeesObjectsBeingMadeAndFreed)
     EXPECT_EQ(after.user, before.user);
 }
 
-// The open list's range as its rule gives it from the entries it holds: the width of the
-// last entry, in list order, wider than the list's client area, or 0.
-int ExpectedOpenExtent(HWND dialog, const std::vector<std::string>& entries, int clientWidth)
-{
-    int extent = 0;
-    for (const std::string& entry : entries) {
-        const int width = reltest::ExpectedTitleWidth(dialog, entry);
-        if (width > clientWidth)
-            extent = width;
-    }
-    return extent;
-}
-
-int ExpectedBlockedExtent(HWND dialog, const std::vector<std::string>& entries)
-{
-    int extent = 0;
-    for (const std::string& entry : entries)
-        extent = std::max(extent, reltest::ExpectedTitleWidth(dialog, entry));
-    return extent;
-}
-
 // The windows belong to the test's own thread: a title read from another thread's window
 // costs a thread switch under Wine (about 170 microseconds), which would make the run
 // last many minutes while proving nothing more about the dialog.
@@ -100,24 +80,17 @@ protected:
     {
         SCOPED_TRACE(when);
         HWND open = m_dlg.openList();
-        // The rebuild takes the client width while the list is empty, before a vertical
-        // scroll bar can narrow it.
-        RECT client;
-        ::GetClientRect(open, &client);
-        int clientWidth = client.right;
-        if (::GetWindowLongA(open, GWL_STYLE) & WS_VSCROLL)
-            clientWidth += ::GetSystemMetrics(SM_CXVSCROLL);
         const std::vector<std::string> openEntries = m_dlg.openEntries();
-        EXPECT_EQ(::SendMessageA(open, LB_GETHORIZONTALEXTENT, 0, 0),
-                  ExpectedOpenExtent(m_dlg.hwnd(), openEntries, clientWidth));
-        EXPECT_EQ(::SendMessageA(m_dlg.blockedList(), LB_GETHORIZONTALEXTENT, 0, 0),
-                  ExpectedBlockedExtent(m_dlg.hwnd(), m_dlg.blockedEntries()));
-        EXPECT_EQ(reltest::WithPrefix(openEntries, m_prefix).size(), listed);
+        EXPECT_EQ(vtest::HorizontalExtent(open),
+                  vtest::ExpectedOpenExtent(m_dlg.hwnd(), openEntries, vtest::EmptyListClientWidth(open)));
+        EXPECT_EQ(vtest::HorizontalExtent(m_dlg.blockedList()),
+                  vtest::ExpectedBlockedExtent(m_dlg.hwnd(), m_dlg.blockedEntries()));
+        EXPECT_EQ(vtest::WithPrefix(openEntries, m_prefix).size(), listed);
     }
 
     void Pick(const std::string& title)
     {
-        const int index = reltest::IndexOf(m_dlg.openEntries(), title);
+        const int index = vtest::IndexOf(m_dlg.openEntries(), title);
         ASSERT_GE(index, 0) << title;
         vtest::PickEntry(m_dlg.openList(), index);
     }
@@ -130,12 +103,10 @@ protected:
 TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
 {
     ASSERT_EQ(m_crowd.created(), static_cast<size_t>(kWindows));
-    // Its ticks would close the blocked windows halfway; the sweep is not what runs long here.
-    ::KillTimer(m_dlg.hwnd(), SWEEP_TIMER_ID);
     m_dlg.dlg.RefreshOpenWindows();
     for (const char* which : { "item 10", "item 33", "item 47", "item 59" })
         Pick(m_prefix + which);
-    ASSERT_EQ(reltest::WithPrefix(m_dlg.blockedEntries(), m_prefix).size(), 4u);
+    ASSERT_EQ(vtest::WithPrefix(m_dlg.blockedEntries(), m_prefix).size(), 4u);
     ExpectWidthsRight("before the run", kWindows);
 
     // Whatever the platform makes once, on first use, is made before the count is taken.
@@ -165,11 +136,24 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     DWORD_PTR answer = 0;
     EXPECT_NE(::SendMessageTimeoutA(m_dlg.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer), 0);
     ExpectWidthsRight("after the run", kWindows);
-    {
-        reltest::WindowCrowd wide({ m_prefix + "wide " + std::string(60, 'W') }, 0);
+    // Two titles that do not fit, in both orders: the wider one decides, first or last.
+    const std::string wide = m_prefix + "wide " + std::string(60, 'W');
+    const std::string wider = m_prefix + "wider " + std::string(80, 'W');
+    struct Case {
+        const char* what;
+        std::vector<std::string> titles;  // in list order
+        std::string widest;
+    };
+    const Case cases[] = {
+        { "after the run, the wider over-wide title first", { "a " + wider, "b " + wide }, "a " + wider },
+        { "after the run, the wider over-wide title last", { "a " + wide, "b " + wider }, "b " + wider },
+    };
+    for (const Case& c : cases) {
+        reltest::WindowCrowd overWide(c.titles, 0);
         m_dlg.dlg.RefreshOpenWindows();
-        ExpectWidthsRight("after the run, with a title that does not fit", kWindows + 1);
-        EXPECT_GT(::SendMessageA(m_dlg.openList(), LB_GETHORIZONTALEXTENT, 0, 0), 0);
+        ExpectWidthsRight(c.what, kWindows);
+        EXPECT_EQ(vtest::HorizontalExtent(m_dlg.openList()), vtest::ExpectedTitleWidth(m_dlg.hwnd(), c.widest))
+            << c.what;
     }
     EXPECT_LE(after.gdi, before.gdi + kSlack) << "GDI objects held grew over the run";
     EXPECT_LE(after.user, before.user + kSlack) << "USER objects held grew over the run";

@@ -36,7 +36,7 @@ TEST(ManyWindowsTest, FiveThousandWindowsAreListedOnceEachInOrder)
     dlg.dlg.RefreshOpenWindows();
     std::printf("rebuild with %zu windows: %lu ms\n", titles.size(), ::GetTickCount() - start);
 
-    const std::vector<std::string> listed = reltest::WithPrefix(dlg.openEntries(), prefix);
+    const std::vector<std::string> listed = vtest::WithPrefix(dlg.openEntries(), prefix);
     EXPECT_EQ(listed.size(), titles.size());
     EXPECT_TRUE(listed == titles) << "the list is not the titles in sorted order";
 }
@@ -78,23 +78,23 @@ TEST(HostileTitlesTest, AreListedBlockedAndClosedOrCutExactly)
         vtest::OpenBlockerDlg dlg;
         dlg.dlg.RefreshOpenWindows();
 
-        const std::vector<std::string> entries = reltest::WithPrefix(dlg.openEntries(), prefix);
+        const std::vector<std::string> entries = vtest::WithPrefix(dlg.openEntries(), prefix);
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0], listed);
 
-        vtest::PickEntry(dlg.openList(), reltest::IndexOf(dlg.openEntries(), entries[0]));
-        EXPECT_EQ(reltest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ listed });
+        vtest::PickEntry(dlg.openList(), vtest::IndexOf(dlg.openEntries(), entries[0]));
+        EXPECT_EQ(vtest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ listed });
 
         vtest::SendTick(dlg.hwnd());
         if (c.closes) {
             EXPECT_TRUE(target.waitDestroyed(3000)) << "the blocked title did not close its window";
             EXPECT_EQ(target.closeCommands(), 1);
-            EXPECT_TRUE(reltest::WithPrefix(dlg.openEntries(), prefix).empty());
+            EXPECT_TRUE(vtest::WithPrefix(dlg.openEntries(), prefix).empty());
         } else {
             EXPECT_TRUE(target.exists()) << "a cut title closed the longer-titled window";
             EXPECT_EQ(target.closeCommands(), 0);
         }
-        EXPECT_EQ(reltest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ listed });
+        EXPECT_EQ(vtest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ listed });
     }
 }
 

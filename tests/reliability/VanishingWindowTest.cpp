@@ -26,13 +26,13 @@ TEST(VanishingWindowTest, GoneBetweenTheScanAndThePickItsTitleIsStillBlocked)
     dlg.dlg.RefreshOpenWindows();
     target.reset();
     // Nothing has rebuilt the list since: the user still sees the window that has gone.
-    const int index = reltest::IndexOf(dlg.openEntries(), title);
+    const int index = vtest::IndexOf(dlg.openEntries(), title);
     ASSERT_GE(index, 0);
 
     vtest::PickEntry(dlg.openList(), index);
-    EXPECT_EQ(reltest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ title });
+    EXPECT_EQ(vtest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ title });
     vtest::SendTick(dlg.hwnd());
-    EXPECT_EQ(reltest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ title });
+    EXPECT_EQ(vtest::WithPrefix(dlg.blockedEntries(), prefix), std::vector<std::string>{ title });
 
     // The title stays in force for a window that takes it later.
     vtest::TestWindow later({ title });
@@ -111,11 +111,8 @@ private:
         case kArm: {
             ::SetEvent(self->m_armed);
             // The high word tells what waits in the queue; looking does not take it.
-            const DWORD start = ::GetTickCount();
-            while (!(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)
-                   && ::GetTickCount() - start < 4000)
-                ::Sleep(1);
-            self->m_vanishedWithSendPending = (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+            self->m_vanishedWithSendPending = vtest::WaitFor(
+                [] { return (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; }, 4000);
             ::DestroyWindow(hwnd);
             return 0;
         }
@@ -146,9 +143,9 @@ TEST(VanishingWindowTest, GoneBetweenTheLookupAndTheCloseCommandTheSweepCarriesO
     vtest::TestWindow next({ prefix + "2 stays until closed" });
     vtest::OpenBlockerDlg dlg;
     dlg.dlg.RefreshOpenWindows();
-    for (const std::string& title : reltest::WithPrefix(dlg.openEntries(), prefix))
-        vtest::PickEntry(dlg.openList(), reltest::IndexOf(dlg.openEntries(), title));
-    ASSERT_EQ(reltest::WithPrefix(dlg.blockedEntries(), prefix).size(), 2u);
+    for (const std::string& title : vtest::WithPrefix(dlg.openEntries(), prefix))
+        vtest::PickEntry(dlg.openList(), vtest::IndexOf(dlg.openEntries(), title));
+    ASSERT_EQ(vtest::WithPrefix(dlg.blockedEntries(), prefix).size(), 2u);
 
     vanishing.arm();
     const DWORD start = ::GetTickCount();
@@ -161,8 +158,8 @@ TEST(VanishingWindowTest, GoneBetweenTheLookupAndTheCloseCommandTheSweepCarriesO
     // The same tick went on to the next blocked title.
     EXPECT_TRUE(next.waitDestroyed(3000));
     EXPECT_EQ(next.closeCommands(), 1);
-    EXPECT_TRUE(reltest::WithPrefix(dlg.openEntries(), prefix).empty());
-    EXPECT_EQ(reltest::WithPrefix(dlg.blockedEntries(), prefix).size(), 2u);
+    EXPECT_TRUE(vtest::WithPrefix(dlg.openEntries(), prefix).empty());
+    EXPECT_EQ(vtest::WithPrefix(dlg.blockedEntries(), prefix).size(), 2u);
     std::printf("tick with the vanishing window: %lu ms\n", elapsed);
 }
 

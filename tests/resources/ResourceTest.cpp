@@ -10,29 +10,17 @@
 #include <vector>
 
 #include "resource.h"
+#include "tests/support/RunningVindrel.h"
+#include "tests/support/Templates.h"
 
 namespace {
 
 constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
-// The program's path, from the test's own directory (the build tree lays them out so).
-std::string ProgramPath()
-{
-    char self[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string path(self);
-    path.erase(path.find_last_of("\\/") + 1);
-    path += VINDREL_PROGRAM_FROM_TEST;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
-
 // vindrel.exe, mapped as data for the whole test program.
 HMODULE Program()
 {
-    static HMODULE module = ::LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    static HMODULE module = ::LoadLibraryExA(vtest::VindrelExePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     return module;
 }
 
@@ -213,26 +201,16 @@ DialogTemplate ParseDialog(const std::vector<BYTE>& bytes)
     return dialog;
 }
 
-// A control row as the dialog tables give it. The class is the predefined one: a template
-// may name it by its ordinal or by its name.
-struct ControlCase {
-    int classOrdinal;
-    const char* className;
-    DWORD id;
-    const char* text;  // null: the text is the ordinal textOrdinal
-    int textOrdinal;
-    short x, y, cx, cy;
-    DWORD style;
-};
-
-void ExpectControl(const ControlTemplate& actual, const ControlCase& expected)
+// A compiled control against its row of the template table. A plain template keeps 16-bit ids.
+void ExpectControl(const ControlTemplate& actual, const vtest::TemplateControl& expected, bool extended)
 {
     if (actual.cls.ordinal >= 0)
         EXPECT_EQ(actual.cls.ordinal, expected.classOrdinal) << "class ordinal";
     else
         EXPECT_EQ(0, lstrcmpiA(actual.cls.name.c_str(), expected.className)) << "class " << actual.cls.name;
     EXPECT_TRUE(actual.cls.present) << "class";
-    EXPECT_EQ(actual.id, expected.id);
+    const DWORD id = extended ? static_cast<DWORD>(expected.id) : static_cast<WORD>(expected.id);
+    EXPECT_EQ(actual.id, id);
     if (expected.text != nullptr) {
         EXPECT_EQ(actual.text.ordinal, -1) << "text is a string";
         EXPECT_EQ(actual.text.name, expected.text);
@@ -250,16 +228,34 @@ void ExpectControl(const ControlTemplate& actual, const ControlCase& expected)
     EXPECT_EQ(actual.extraBytes, 0);
 }
 
-constexpr int kButton = 0x0080;
-constexpr int kStatic = 0x0082;
-constexpr int kListBox = 0x0083;
-constexpr DWORD kStaticId = static_cast<DWORD>(IDC_STATIC);
+// The dialog's own fields and every control against the template table.
+void ExpectTemplate(const DialogTemplate& dialog, const vtest::TemplateDialog& layout)
+{
+    EXPECT_EQ(dialog.extended, layout.extended);
+    EXPECT_EQ(dialog.helpId, 0u);
+    EXPECT_EQ(dialog.style, layout.style) << std::hex << "style 0x" << dialog.style;
+    EXPECT_EQ(dialog.exStyle, layout.exStyle) << std::hex << "exstyle 0x" << dialog.exStyle;
+    EXPECT_EQ(dialog.x, layout.x);
+    EXPECT_EQ(dialog.y, layout.y);
+    EXPECT_EQ(dialog.cx, layout.cx);
+    EXPECT_EQ(dialog.cy, layout.cy);
+    EXPECT_FALSE(dialog.menu.present) << "no menu";
+    EXPECT_FALSE(dialog.cls.present) << "no class of its own";
+    EXPECT_EQ(dialog.caption, layout.caption);
+    EXPECT_EQ(dialog.pointSize, layout.pointSize);
+    EXPECT_EQ(dialog.typeface, layout.typeface);
+    ASSERT_EQ(dialog.controls.size(), layout.controls.size());
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "control #" << i + 1);
+        ExpectControl(dialog.controls[i], layout.controls[i], layout.extended);
+    }
+}
 
 class ResourceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(Program(), nullptr) << "cannot load " << ProgramPath() << " (error " << ::GetLastError() << ")";
+        ASSERT_NE(Program(), nullptr) << "cannot load " << vtest::VindrelExePath() << " (error " << ::GetLastError() << ")";
     }
 };
 
@@ -270,37 +266,12 @@ TEST_F(ResourceTest, MainDialogTemplateIsTheExtendedTemplateFieldByField)
     const DialogTemplate dialog = ParseDialog(bytes);
     ASSERT_FALSE(dialog.overrun);
 
-    EXPECT_TRUE(dialog.extended);
-    EXPECT_EQ(dialog.helpId, 0u);
-    EXPECT_EQ(dialog.style, 0x90CA00C0u) << std::hex << "style 0x" << dialog.style;
-    EXPECT_EQ(dialog.exStyle, 0x00040000u) << std::hex << "exstyle 0x" << dialog.exStyle;
-    EXPECT_EQ(dialog.x, 0);
-    EXPECT_EQ(dialog.y, 0);
-    EXPECT_EQ(dialog.cx, 290);
-    EXPECT_EQ(dialog.cy, 105);
-    EXPECT_FALSE(dialog.menu.present) << "no menu";
-    EXPECT_FALSE(dialog.cls.present) << "no class of its own";
+    ExpectTemplate(dialog, vtest::MainDialogTemplate());
     EXPECT_EQ(dialog.caption, "Vindrel");
     EXPECT_EQ(dialog.caption, VINDREL_CAPTION) << "the title the open-window scan skips";
-    EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.weight, 0);
     EXPECT_EQ(int(dialog.italic), 0);
     EXPECT_EQ(int(dialog.charset), DEFAULT_CHARSET);
-    EXPECT_EQ(dialog.typeface, "MS Sans Serif");
-
-    const ControlCase controls[] = {
-        { kButton, "Button", IDOK, "Exit", 0, 233, 84, 50, 14, 0x50010001 },
-        { kListBox, "ListBox", IDC_OPEN_LIST, "", 0, 7, 17, 135, 64, 0x50B10103 },
-        { kListBox, "ListBox", IDC_BLOCKED_LIST, "", 0, 148, 17, 135, 64, 0x50B10103 },
-        { kStatic, "Static", kStaticId, "Currently Blocked Windows", 0, 171, 7, 88, 8, 0x50020000 },
-        { kStatic, "Static", kStaticId, "Currently Open Windows", 0, 34, 7, 79, 8, 0x50020000 },
-        { kButton, "Button", IDC_ABOUT, "About", 0, 7, 84, 50, 14, 0x50010000 },
-    };
-    ASSERT_EQ(dialog.controls.size(), std::size(controls));
-    for (size_t i = 0; i < std::size(controls); ++i) {
-        SCOPED_TRACE(testing::Message() << "control #" << i + 1);
-        ExpectControl(dialog.controls[i], controls[i]);
-    }
 }
 
 TEST_F(ResourceTest, AboutBoxTemplateIsThePlainTemplateFieldByField)
@@ -310,33 +281,7 @@ TEST_F(ResourceTest, AboutBoxTemplateIsThePlainTemplateFieldByField)
     const DialogTemplate dialog = ParseDialog(bytes);
     ASSERT_FALSE(dialog.overrun);
 
-    EXPECT_FALSE(dialog.extended);
-    EXPECT_EQ(dialog.style, 0x80C800C0u) << std::hex << "style 0x" << dialog.style;
-    EXPECT_EQ(dialog.exStyle, 0u);
-    EXPECT_EQ(dialog.x, 0);
-    EXPECT_EQ(dialog.y, 0);
-    EXPECT_EQ(dialog.cx, 323);
-    EXPECT_EQ(dialog.cy, 145);
-    EXPECT_FALSE(dialog.menu.present);
-    EXPECT_FALSE(dialog.cls.present);
-    EXPECT_EQ(dialog.caption, "About Vindrel");
-    EXPECT_EQ(dialog.pointSize, 8);
-    EXPECT_EQ(dialog.typeface, "MS Sans Serif");
-
-    const DWORD staticId = static_cast<WORD>(IDC_STATIC);  // a plain template keeps 16-bit ids
-    const ControlCase controls[] = {
-        { kButton, "Button", IDOK, "OK", 0, 136, 124, 50, 14, 0x50010001 },
-        { kStatic, "Static", staticId, "Vindrel version 1.0", 0, 34, 7, 80, 8, 0x50020000 },
-        { kStatic, "Static", staticId,
-          "This program automatically closes selected pop-up sponsor windows that\nappear while surfing the web.",
-          0, 34, 26, 236, 19, 0x50020000 },
-        { kStatic, "Static", IDR_MAINFRAME, nullptr, IDR_MAINFRAME, 7, 7, 21, 20, 0x50000003 },
-    };
-    ASSERT_EQ(dialog.controls.size(), std::size(controls));
-    for (size_t i = 0; i < std::size(controls); ++i) {
-        SCOPED_TRACE(testing::Message() << "control #" << i + 1);
-        ExpectControl(dialog.controls[i], controls[i]);
-    }
+    ExpectTemplate(dialog, vtest::AboutBoxTemplate());
 }
 
 TEST_F(ResourceTest, WindowMenuStringIsTheOnlyEntryOfItsBlock)

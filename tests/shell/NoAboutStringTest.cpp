@@ -44,7 +44,7 @@ TEST(NoAboutStringTest, AboutButtonAndTheCommandStillOpenTheAboutBox)
     ASSERT_EQ(boxes.size(), 2u);
     for (const MessageBoxInfo& box : boxes) {
         EXPECT_EQ(box.caption, "About Vindrel");
-        ExpectAboutControls(box.dialog, d.hwnd());
+        ExpectControls(box.dialog, d.hwnd(), AboutBoxTemplate());
     }
     CWinApp::GetCurrent()->m_pMainWnd = nullptr;
 }

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "resource.h"
-
 namespace {
 
 // What the platform adds to every dialog it creates: top-level windows clip their
@@ -55,20 +53,21 @@ bool operator==(const MenuItem& a, const MenuItem& b)
     return a.type == b.type && a.id == b.id && a.text == b.text;
 }
 
-void ExpectStyles(const vtest::DialogSnapshot& dialog, DWORD templateStyle, DWORD templateExStyle)
+void ExpectStyles(const vtest::DialogSnapshot& dialog, const vtest::TemplateDialog& layout, DWORD extraStyle)
 {
+    const DWORD templateStyle = layout.style | extraStyle;
+    const DWORD templateExStyle = layout.exStyle;
     EXPECT_EQ(dialog.style, templateStyle | kDialogStyles) << std::hex << "style 0x" << dialog.style;
     const DWORD added = kDialogExStyles | ((templateStyle & DS_MODALFRAME) ? kModalFrameExStyles : 0);
     EXPECT_EQ(dialog.exStyle, templateExStyle | added) << std::hex << "exstyle 0x" << dialog.exStyle;
 }
 
-void ExpectControls(const vtest::DialogSnapshot& dialog, HWND mapper, const ExpectedControl* expected,
-                    size_t count)
+void ExpectControls(const vtest::DialogSnapshot& dialog, HWND mapper, const vtest::TemplateDialog& layout)
 {
-    ASSERT_EQ(dialog.controls.size(), count);
-    for (size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(dialog.controls.size(), layout.controls.size());
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
         const vtest::ControlSnapshot& actual = dialog.controls[i];
-        const ExpectedControl& e = expected[i];
+        const vtest::TemplateControl& e = layout.controls[i];
         SCOPED_TRACE(testing::Message() << "control #" << i + 1 << " (" << e.className << " " << e.id << ")");
         // A plain template keeps 16-bit ids, so IDC_STATIC reads back as 0xFFFF there.
         EXPECT_EQ(static_cast<WORD>(actual.id), static_cast<WORD>(e.id));
@@ -86,7 +85,7 @@ void ExpectControls(const vtest::DialogSnapshot& dialog, HWND mapper, const Expe
         EXPECT_EQ(actual.exStyle, exStyle) << std::hex << "exstyle 0x" << actual.exStyle;
 
         // The dialog manager turns the position and the size into pixels each on its own.
-        RECT place = e.rect;
+        RECT place = { e.x, e.y, e.cx, e.cy };
         ::MapDialogRect(mapper, &place);
         EXPECT_EQ(actual.rect.left, place.left);
         EXPECT_EQ(actual.rect.top, place.top);
@@ -95,19 +94,6 @@ void ExpectControls(const vtest::DialogSnapshot& dialog, HWND mapper, const Expe
             EXPECT_EQ(actual.rect.bottom - actual.rect.top, place.bottom) << "height";
         }
     }
-}
-
-void ExpectAboutControls(const vtest::DialogSnapshot& box, HWND mapper)
-{
-    const ExpectedControl controls[] = {
-        { IDOK, "Button", "OK", { 136, 124, 50, 14 }, 0x50010001 },
-        { IDC_STATIC, "Static", "Vindrel version 1.0", { 34, 7, 80, 8 }, 0x50020000 },
-        { IDC_STATIC, "Static",
-          "This program automatically closes selected pop-up sponsor windows that\nappear while surfing the web.",
-          { 34, 26, 236, 19 }, 0x50020000 },
-        { IDR_MAINFRAME, "Static", nullptr, { 7, 7, 21, 20 }, 0x50000003, true },
-    };
-    ExpectControls(box, mapper, controls, std::size(controls));
 }
 
 void ExpectCentredOver(const RECT& inner, const RECT& outer)

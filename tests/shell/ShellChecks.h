@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/DialogSnapshot.h"
+#include "tests/support/Templates.h"
 
 struct MenuItem {
     UINT type = 0;
@@ -19,24 +20,14 @@ std::vector<MenuItem> MenuItems(HMENU menu);
 std::vector<MenuItem> PlatformWindowMenu();
 bool operator==(const MenuItem& a, const MenuItem& b);
 
-// One control as its template gives it; rect is x, y, cx, cy in dialog units.
-struct ExpectedControl {
-    int id;
-    const char* className;
-    const char* text;  // null: not compared (an icon control's text is the icon)
-    RECT rect;
-    DWORD style;
-    bool sizedToContent = false;  // an icon control takes its icon's size
-};
-
-// The running dialog's style and extended style against its template's values.
-void ExpectStyles(const vtest::DialogSnapshot& dialog, DWORD templateStyle, DWORD templateExStyle);
+// The running dialog's style and extended style against its template's values; extraStyle
+// is what the running dialog adds to the template's style (WS_VISIBLE once shown).
+void ExpectStyles(const vtest::DialogSnapshot& dialog, const vtest::TemplateDialog& layout,
+                  DWORD extraStyle = 0);
 // The children in template order, each with its id, class, text, style and place. Dialog
-// units are turned into pixels by mapper, a running dialog with the same font.
-void ExpectControls(const vtest::DialogSnapshot& dialog, HWND mapper, const ExpectedControl* expected,
-                    size_t count);
-// The About box's four controls; mapper as above (both dialogs use 8 point MS Sans Serif).
-void ExpectAboutControls(const vtest::DialogSnapshot& box, HWND mapper);
+// units are turned into pixels by mapper, a running dialog with the same font (both dialogs
+// use 8 point MS Sans Serif).
+void ExpectControls(const vtest::DialogSnapshot& dialog, HWND mapper, const vtest::TemplateDialog& layout);
 // inner's centre lies on outer's, to the pixel that integer halving loses.
 void ExpectCentredOver(const RECT& inner, const RECT& outer);
 void ExpectSameDialog(const vtest::DialogSnapshot& a, const vtest::DialogSnapshot& b);

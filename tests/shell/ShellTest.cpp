@@ -20,11 +20,6 @@ using namespace vtest;
 
 namespace {
 
-bool Contains(const std::vector<std::string>& entries, const std::string& title)
-{
-    return std::find(entries.begin(), entries.end(), title) != entries.end();
-}
-
 // The dialog as the program runs it: the application's main window, so that the About box
 // it opens is owned by it.
 class BlockerDlgTest : public testing::Test {
@@ -317,16 +312,8 @@ TEST_F(BlockerDlgTest, RunningMainDialogShowsTheTemplate)
 {
     const DialogSnapshot main = SnapshotDialog(d.hwnd());
     EXPECT_EQ(main.caption, "Vindrel");
-    ExpectStyles(main, 0x90CA00C0, 0x00040000);
-    const ExpectedControl controls[] = {
-        { IDOK, "Button", "Exit", { 233, 84, 50, 14 }, 0x50010001 },
-        { IDC_OPEN_LIST, "ListBox", "", { 7, 17, 135, 64 }, 0x50B10103 },
-        { IDC_BLOCKED_LIST, "ListBox", "", { 148, 17, 135, 64 }, 0x50B10103 },
-        { IDC_STATIC, "Static", "Currently Blocked Windows", { 171, 7, 88, 8 }, 0x50020000 },
-        { IDC_STATIC, "Static", "Currently Open Windows", { 34, 7, 79, 8 }, 0x50020000 },
-        { IDC_ABOUT, "Button", "About", { 7, 84, 50, 14 }, 0x50010000 },
-    };
-    ExpectControls(main, d.hwnd(), controls, std::size(controls));
+    ExpectStyles(main, MainDialogTemplate());
+    ExpectControls(main, d.hwnd(), MainDialogTemplate());
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(d.hwnd(), IDOK)) << "the first tab stop has the focus";
 }
 
@@ -363,8 +350,8 @@ TEST_F(BlockerDlgTest, AboutBoxFromTheMenuAndTheButtonIsTheSameBoxCentredOverThe
         SCOPED_TRACE(c.from);
         EXPECT_EQ(c.box.owner, d.hwnd()) << "owned by the main window";
         EXPECT_EQ(c.box.caption, "About Vindrel");
-        ExpectStyles(c.box, 0x80C800C0 | WS_VISIBLE, 0);
-        ExpectAboutControls(c.box, d.hwnd());
+        ExpectStyles(c.box, AboutBoxTemplate(), WS_VISIBLE);
+        ExpectControls(c.box, d.hwnd(), AboutBoxTemplate());
         ExpectCentredOver(c.box.rect, main);
     }
     ExpectSameDialog(fromMenu[0].dialog, fromButton[0].dialog);

@@ -7,24 +7,22 @@
 
 #include "app/BlockerDlg.h"
 #include "resource.h"
+#include "tests/support/Lists.h"
 
 namespace vtest {
 
-// The entries of a list box of this process, in list order.
-std::vector<std::string> ListEntries(HWND list);
-
-// Selects the entry and sends the parent the list's selection-change notification, as
-// the list does when a user picks an entry (LB_SETCURSEL alone sends nothing).
-void PickEntry(HWND list, int index);
-
 // A timer message as the sweep timer delivers it.
 void SendTick(HWND dialog, UINT timerId = SWEEP_TIMER_ID);
+
+// Whether the dialog's own sweep timer runs. Tests send their ticks themselves: a real one,
+// coming at a moment of its own, would add Close commands and rebuilds to what they count.
+enum class SweepTimer { Stopped, Running };
 
 // A real CBlockerDlg made modeless from the program's template, shown and activated,
 // destroyed at the end of the scope.
 class OpenBlockerDlg {
 public:
-    OpenBlockerDlg();
+    explicit OpenBlockerDlg(SweepTimer timer = SweepTimer::Stopped);
     ~OpenBlockerDlg();
     OpenBlockerDlg(const OpenBlockerDlg&) = delete;
     OpenBlockerDlg& operator=(const OpenBlockerDlg&) = delete;

@@ -1,28 +1,16 @@
 #include "tests/support/HungTarget.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 namespace vtest {
-
-namespace {
-
-// Every test executable has a folder of its own beside tests/support/, where the program is.
-std::string HungTargetExe()
-{
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string exe = path;
-    return exe.substr(0, exe.find_last_of("\\/") + 1) + VINDREL_HUNG_TARGET_FROM_TESTS;
-}
-
-}  // namespace
 
 HungTarget::HungTarget(const std::string& title)
 {
     const std::string suffix = std::to_string(::GetCurrentProcessId());
     m_ready = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungReady" + suffix).c_str());
     m_release = ::CreateEventA(nullptr, TRUE, FALSE, ("VindrelHungRelease" + suffix).c_str());
-    const std::string exe = HungTargetExe();
+    const std::string exe = BuildTreePath(VINDREL_HUNG_TARGET_FROM_TESTS);
     std::string commandLine = "\"" + exe + "\" " + suffix + " " + title;
     STARTUPINFOA startup = { sizeof startup };
     PROCESS_INFORMATION info = {};

@@ -102,8 +102,7 @@ void MessageBoxWatcher::Watch()
         ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(m_answer, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(box, m_answer)));
         // The same box is not counted twice: wait until it has gone.
-        for (int i = 0; i < 500 && ::IsWindow(box); ++i)
-            ::Sleep(10);
+        WaitFor([box] { return !::IsWindow(box); }, 5000);
     }
 }
 

@@ -4,11 +4,31 @@ namespace vtest {
 
 namespace {
 
+constexpr DWORD kPollMs = 10;
+
 bool IsDialogWindow(HWND hwnd)
 {
     char name[16] = {};
     ::GetClassNameA(hwnd, name, sizeof name);
     return lstrcmpA(name, "#32770") == 0;
+}
+
+// The one polling loop: done() is asked once more when the time is up.
+bool Poll(const std::function<bool()>& done, DWORD timeoutMs, bool pump)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (pump)
+            PumpPending();
+        if (done())
+            return true;
+        if (::GetTickCount() - start >= timeoutMs)
+            return done();
+        if (pump)
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
+        else
+            ::Sleep(kPollMs);
+    }
 }
 
 }  // namespace
@@ -32,21 +52,18 @@ void PumpPending()
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
 {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        PumpPending();
-        if (done())
-            return true;
-        if (::GetTickCount() - start >= timeoutMs)
-            return done();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    return Poll(done, timeoutMs, true);
 }
 
 void PumpFor(DWORD ms)
 {
     const DWORD start = ::GetTickCount();
     PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    return Poll(done, timeoutMs, false);
 }
 
 }  // namespace vtest

@@ -1,8 +1,10 @@
-// The test windows and the box watcher are what every other suite's verdicts rest on:
-// these cases catch a recorder that misses or misorders, a hang that still pumps, and a
-// watcher that reads the wrong text or cannot dismiss.
+// The test windows, the box watcher and the dialog driver are what every other suite's
+// verdicts rest on: these cases catch a recorder that misses or misorders, a hang that still
+// pumps, a watcher that reads the wrong text or cannot dismiss, and a real tick that could
+// come into a test's counts.
 #include <gtest/gtest.h>
 
+#include "tests/support/DialogDriver.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestWindow.h"
@@ -85,4 +87,14 @@ TEST(MessageBoxWatcherTest, AnsweringNoLeavesTheWindow)
     ASSERT_TRUE(watcher.waitSeen(1, 5000));
     EXPECT_TRUE(PumpUntil([&] { return FindOwnedDialog(window.hwnd()) == nullptr; }, 3000));
     EXPECT_TRUE(window.exists());
+}
+
+TEST(OpenBlockerDlgTest, StopsTheSweepTimerUnlessTheTestAsksForIt)
+{
+    {
+        OpenBlockerDlg stopped;
+        EXPECT_FALSE(::KillTimer(stopped.hwnd(), SWEEP_TIMER_ID)) << "the timer was left running";
+    }
+    OpenBlockerDlg running(SweepTimer::Running);
+    EXPECT_TRUE(::KillTimer(running.hwnd(), SWEEP_TIMER_ID)) << "the dialog's own timer was stopped";
 }

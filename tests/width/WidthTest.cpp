@@ -1,6 +1,6 @@
-// The horizontal scroll ranges of both lists, against widths this test measures itself with a
-// font made the same way as the program's (fonts differ between machines: no pixel numbers
-// here). Titles of our own windows start with "VxWid ".
+// The horizontal scroll ranges of both lists, against the shared width oracle, which measures
+// in a font made the same way as the program's (fonts differ between machines: no pixel
+// numbers here). Titles of our own windows start with "VxWid ".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,88 +10,76 @@
 
 #include "tests/support/DialogDriver.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/Widths.h"
 
 using namespace vtest;
 
 namespace {
 
-constexpr int kMargin = 5;
-
-// The dialog template's face and size, converted for the screen as a point-size request is.
-HFONT CreateMeasuringFont()
-{
-    HDC screen = ::GetDC(nullptr);
-    const int height = -(::GetDeviceCaps(screen, LOGPIXELSY) * 80 / 720);
-    ::ReleaseDC(nullptr, screen);
-    return ::CreateFontA(height, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                         "MS Sans Serif");
-}
+constexpr char kPrefix[] = "VxWid ";
 
 std::vector<std::string> Mine(const std::vector<std::string>& entries)
 {
-    std::vector<std::string> mine;
-    for (const std::string& e : entries)
-        if (e.compare(0, 6, "VxWid ") == 0)
-            mine.push_back(e);
-    return mine;
+    return WithPrefix(entries, kPrefix);
 }
 
-LRESULT Extent(HWND list)
+// The scroll bars a list shows; the platform keeps the bar bits of its style in step with them.
+enum class Bars { None, Vertical, Horizontal, Both };
+
+const char* Name(Bars bars)
 {
-    return ::SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0);
+    switch (bars) {
+    case Bars::None:
+        return "no bar";
+    case Bars::Vertical:
+        return "a vertical bar";
+    case Bars::Horizontal:
+        return "a horizontal bar";
+    case Bars::Both:
+        return "both bars";
+    }
+    return "?";
+}
+
+Bars BarsOf(HWND list)
+{
+    const LONG style = ::GetWindowLongA(list, GWL_STYLE);
+    const bool vertical = (style & WS_VSCROLL) != 0;
+    const bool horizontal = (style & WS_HSCROLL) != 0;
+    return vertical ? (horizontal ? Bars::Both : Bars::Vertical) : (horizontal ? Bars::Horizontal : Bars::None);
+}
+
+// Titles that make a list of this size show the bars: more entries than it shows for the
+// vertical one, a title far wider than it for the horizontal one.
+std::vector<std::string> TitlesShowing(Bars bars)
+{
+    const bool vertical = bars == Bars::Vertical || bars == Bars::Both;
+    const bool horizontal = bars == Bars::Horizontal || bars == Bars::Both;
+    std::vector<std::string> titles;
+    for (int i = 0; i < (vertical ? 14 : 1); ++i)
+        titles.push_back("VxWid before " + std::to_string(10 + i));
+    if (horizontal)
+        titles.push_back("VxWid before " + std::string(80, 'W'));
+    return titles;
 }
 
 class WidthTest : public testing::Test {
 protected:
-    WidthTest() : m_font(CreateMeasuringFont()) { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
-    ~WidthTest() override { ::DeleteObject(m_font); }
-
-    // The text's width on the dialog's DC, without the margin.
-    int TextWidth(const std::string& text) const
+    int TextWidth(const std::string& text) const { return vtest::TextWidth(dlg.hwnd(), text); }
+    int Measured(const std::string& title) const { return ExpectedTitleWidth(dlg.hwnd(), title); }
+    std::string TitleMeasuring(const std::string& start, int width) const
     {
-        HDC dc = ::GetDC(dlg.hwnd());
-        HGDIOBJ old = ::SelectObject(dc, m_font);
-        SIZE size = { 0, 0 };
-        ::GetTextExtentPointA(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(dlg.hwnd(), dc);
-        return size.cx;
+        return vtest::TitleMeasuring(dlg.hwnd(), start, width);
     }
-    int Measured(const std::string& title) const { return TextWidth(title) + kMargin; }
 
-    // The open list's client width while it holds nothing of ours (no vertical scroll bar).
+    // The open list's client width, after a rebuild that lists nothing of ours.
     int OpenClientWidth()
     {
         dlg.dlg.RefreshOpenWindows();
-        RECT client;
-        ::GetClientRect(dlg.openList(), &client);
-        return client.right;
-    }
-
-    // A title starting with start whose measured width is exactly width, or "" when no
-    // run of two repeated characters after start gives it in this font.
-    std::string TitleMeasuring(const std::string& start, int width) const
-    {
-        const char fill[] = "Wm0ai.l|";
-        for (const char* wide = fill; *wide; ++wide) {
-            for (const char* narrow = wide + 1; *narrow; ++narrow) {
-                for (std::string base = start; base.size() < 149 && Measured(base) <= width;
-                     base += *wide) {
-                    std::string title = base;
-                    while (title.size() < 149 && Measured(title) < width)
-                        title += *narrow;
-                    if (Measured(title) == width)
-                        return title;
-                }
-            }
-        }
-        return "";
+        return EmptyListClientWidth(dlg.openList());
     }
 
     OpenBlockerDlg dlg;
-
-private:
-    HFONT m_font;
 };
 
 TEST_F(WidthTest, ATitleMeasuresItsTextWidthPlusTheMarginOnce)
@@ -99,7 +87,7 @@ TEST_F(WidthTest, ATitleMeasuresItsTextWidthPlusTheMarginOnce)
     const std::string titles[] = { "", "i", "VxWid Mixed Case 123", std::string(149, 'W') };
     for (const std::string& title : titles) {
         SCOPED_TRACE("\"" + title + "\"");
-        EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), TextWidth(title) + kMargin);
+        EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), TextWidth(title) + kTitleMargin);
     }
     EXPECT_EQ(dlg.dlg.MeasureTitleWidth(""), 5);
     EXPECT_GT(TextWidth("VxWid Mixed Case 123"), 0) << "the font measures at all";
@@ -144,7 +132,7 @@ TEST_F(WidthTest, OpenListExtentIsTheWidestTitleWiderThanTheList)
 
         ASSERT_EQ(Mine(dlg.openEntries()).size(), c.titles.size()) << "all of ours are listed";
         const LRESULT expected = c.setsExtent.empty() ? 0 : Measured(c.setsExtent);
-        EXPECT_EQ(Extent(dlg.openList()), expected);
+        EXPECT_EQ(HorizontalExtent(dlg.openList()), expected);
         if (!c.setsExtent.empty())
             EXPECT_GT(expected, client);
     }
@@ -152,6 +140,95 @@ TEST_F(WidthTest, OpenListExtentIsTheWidestTitleWiderThanTheList)
         GTEST_SKIP() << "this font gives no title of exactly the client width (" << client
                      << ") or one pixel more; the other rows ran";
     EXPECT_EQ(Measured(equal), client);
+}
+
+// The open list's range depends on the titles it lists and on nothing the previous rebuild
+// left: whatever bars the old content showed, the bound is the client width of the empty
+// list. The new widest title lies within a bar's width of that bound, on either side of it.
+TEST_F(WidthTest, OpenListExtentDependsOnItsTitlesNotOnThePreviousRebuildsBars)
+{
+    const int client = OpenClientWidth();
+    ASSERT_EQ(BarsOf(dlg.openList()), Bars::None) << "other programs' windows fill the list";
+    const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+    const Bars befores[] = { Bars::Vertical, Bars::Horizontal, Bars::Both, Bars::None };
+    const int offsets[] = { -(bar - 1), 0, 1, bar - 1 };
+
+    int unmade = 0;
+    for (Bars before : befores) {
+        for (int offset : offsets) {
+            SCOPED_TRACE(testing::Message() << "after a rebuild with " << Name(before) << ", the widest new title "
+                                            << offset << " px from the client width " << client);
+            const std::string widest = TitleMeasuring("VxWid after ", client + offset);
+            if (widest.empty()) {
+                ++unmade;
+                continue;
+            }
+            {
+                std::vector<std::unique_ptr<TestWindow>> windows;
+                for (const std::string& title : TitlesShowing(before))
+                    windows.push_back(std::make_unique<TestWindow>(WindowSpec{ title }));
+                dlg.dlg.RefreshOpenWindows();
+                ASSERT_EQ(BarsOf(dlg.openList()), before) << "the previous rebuild shows the bars it should";
+                EXPECT_EQ(EmptyListClientWidth(dlg.openList()), client) << "the oracle sees through the bars";
+            }
+            TestWindow wide({ widest });
+            TestWindow narrow({ "VxWid after short" });
+            dlg.dlg.RefreshOpenWindows();
+
+            const std::vector<std::string> entries = dlg.openEntries();
+            ASSERT_EQ(Mine(entries).size(), 2u);
+            EXPECT_EQ(HorizontalExtent(dlg.openList()), offset > 0 ? client + offset : 0);
+            EXPECT_EQ(HorizontalExtent(dlg.openList()), ExpectedOpenExtent(dlg.hwnd(), entries, client));
+        }
+    }
+    if (unmade > 0)
+        GTEST_SKIP() << unmade << " rows had no title of their width in this font; the others ran";
+}
+
+// The blocked list's range is its widest title's width, over-wide or not: it reads no client
+// width, so the bars of the content it had before cannot move it either.
+TEST_F(WidthTest, BlockedListExtentDependsOnItsTitlesNotOnThePreviousContent)
+{
+    RECT rect;
+    ::GetClientRect(dlg.blockedList(), &rect);
+    const int client = rect.right;
+    ASSERT_EQ(BarsOf(dlg.blockedList()), Bars::None);
+    const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+    const Bars befores[] = { Bars::Vertical, Bars::Horizontal, Bars::Both, Bars::None };
+    const int offsets[] = { -(bar - 1), 1 };
+
+    int unmade = 0;
+    for (Bars before : befores) {
+        for (int offset : offsets) {
+            SCOPED_TRACE(testing::Message() << "after content with " << Name(before) << ", the widest new title "
+                                            << offset << " px from the client width " << client);
+            const std::string widest = TitleMeasuring("VxWid after ", client + offset);
+            if (widest.empty()) {
+                ++unmade;
+                continue;
+            }
+            const std::vector<std::string> old = TitlesShowing(before);
+            for (const std::string& title : old)
+                dlg.dlg.m_blockedList.AddString(title.c_str());
+            dlg.dlg.FitBlockedListWidth();
+            ASSERT_EQ(BarsOf(dlg.blockedList()), before) << "the old content shows the bars it should";
+
+            // The new titles are blocked, then the old ones unblocked one by one, as a user would.
+            dlg.dlg.m_blockedList.AddString(widest.c_str());
+            dlg.dlg.m_blockedList.AddString("VxWid after short");
+            dlg.dlg.FitBlockedListWidth();
+            for (const std::string& title : old)
+                PickEntry(dlg.blockedList(), IndexOf(dlg.blockedEntries(), title));
+
+            const std::vector<std::string> entries = dlg.blockedEntries();
+            ASSERT_EQ(entries.size(), 2u);
+            EXPECT_EQ(HorizontalExtent(dlg.blockedList()), client + offset);
+            EXPECT_EQ(HorizontalExtent(dlg.blockedList()), ExpectedBlockedExtent(dlg.hwnd(), entries));
+            dlg.dlg.m_blockedList.ResetContent();
+        }
+    }
+    if (unmade > 0)
+        GTEST_SKIP() << unmade << " rows had no title of their width in this font; the others ran";
 }
 
 TEST_F(WidthTest, BlockedListExtentIsItsWidestTitleWhetherOrNotAnyIsOverWide)
@@ -189,7 +266,7 @@ TEST_F(WidthTest, BlockedListExtentIsItsWidestTitleWhetherOrNotAnyIsOverWide)
             PickEntry(dlg.blockedList(), static_cast<int>(at - entries.begin()));
         } else
             dlg.dlg.FitBlockedListWidth();
-        EXPECT_EQ(Extent(dlg.blockedList()), s.widest.empty() ? 0 : Measured(s.widest));
+        EXPECT_EQ(HorizontalExtent(dlg.blockedList()), s.widest.empty() ? 0 : Measured(s.widest));
     }
     EXPECT_TRUE(dlg.blockedEntries().empty());
 }
@@ -232,7 +309,7 @@ TEST_F(WidthTest, SeventyThousandMeasurementsLeakNoGdiObject)
     EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), expected);
     dlg.dlg.m_blockedList.AddString(title.c_str());
     dlg.dlg.FitBlockedListWidth();
-    EXPECT_EQ(Extent(dlg.blockedList()), expected);
+    EXPECT_EQ(HorizontalExtent(dlg.blockedList()), expected);
 }
 
 }  // namespace

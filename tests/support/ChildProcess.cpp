@@ -1,0 +1,156 @@
+#include "tests/support/ChildProcess.h"
+#include <tlhelp32.h>
+#include "tests/support/Pump.h"
+
+namespace vtest {
+
+namespace {
+
+constexpr DWORD kInputIdleMs = 15000;
+constexpr DWORD kGracefulEndMs = 5000;
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct EnumByPid {
+    DWORD pid;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectByPid(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<EnumByPid*>(lParam);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (pid == search->pid)
+        search->windows.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::string BuildTreePath(const char* fromTests)
+{
+    char self[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path(self);
+    path.erase(path.find_last_of("\\/") + 1);
+    path += fromTests;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+ChildProcess::ChildProcess(const std::string& commandLine)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string line = commandLine;
+    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &m_info))
+        m_info = {};
+    else
+        ::WaitForInputIdle(m_info.hProcess, kInputIdleMs);
+}
+
+ChildProcess::~ChildProcess()
+{
+    end();
+}
+
+double ChildProcess::cpuMs() const
+{
+    // Summed thread by thread: Wine's GetProcessTimes on another process's handle answers
+    // with the calling process's own times.
+    if (!started())
+        return -1;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    bool anyRead = false;
+    unsigned long long total = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != m_info.dwProcessId)
+            continue;
+        HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (thread == nullptr)
+            continue;
+        FILETIME created, exited, kernel, user;
+        if (::GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+            total += ticks(kernel) + ticks(user);
+            anyRead = true;
+        }
+        ::CloseHandle(thread);
+    }
+    ::CloseHandle(snapshot);
+    return anyRead ? static_cast<double>(total) / 10000.0 : -1;
+}
+
+bool ChildProcess::waitExit(DWORD timeoutMs) const
+{
+    return !started() || ::WaitForSingleObject(m_info.hProcess, timeoutMs) == WAIT_OBJECT_0;
+}
+
+bool ChildProcess::end()
+{
+    if (!started())
+        return true;
+    bool graceful = waitExit(0);
+    if (!graceful) {
+        for (HWND window : TopLevelWindowsOf(m_info.dwProcessId))
+            if (::IsWindowVisible(window))
+                ::PostMessageA(window, WM_CLOSE, 0, 0);
+        graceful = waitExit(kGracefulEndMs);
+    }
+    if (!graceful) {
+        ::TerminateProcess(m_info.hProcess, 1);
+        waitExit(kGracefulEndMs);
+    }
+    ::CloseHandle(m_info.hThread);
+    ::CloseHandle(m_info.hProcess);
+    m_info = {};
+    return graceful;
+}
+
+std::vector<HWND> TopLevelWindowsOf(DWORD pid)
+{
+    EnumByPid search{ pid, {} };
+    ::EnumWindows(CollectByPid, reinterpret_cast<LPARAM>(&search));
+    return search.windows;
+}
+
+HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND window : TopLevelWindowsOf(pid))
+                if (::IsWindowVisible(window) && ClassOf(window) == className
+                    && (title == nullptr || WindowTitle(window) == title)) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+std::string WindowTitle(HWND window)
+{
+    char title[512] = {};
+    ::GetWindowTextA(window, title, sizeof title);
+    return title;
+}
+
+}  // namespace vtest

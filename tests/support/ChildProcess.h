@@ -1,0 +1,46 @@
+// Programs a test starts in processes of their own, and their windows, found by process id.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace vtest {
+
+// A file of the build tree, from its path relative to the folder of a test program: every
+// suite has a folder of its own beside tests/support/.
+std::string BuildTreePath(const char* fromTests);
+
+// A process this test started. It is ended when the object goes: first gracefully (WM_CLOSE
+// to its visible windows), and terminated only when that did not end it.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::string& commandLine);  // returns once it waits for input
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return m_info.hProcess != nullptr; }
+    DWORD pid() const { return m_info.dwProcessId; }
+    // User plus kernel time of all its threads so far, in milliseconds; -1 when no thread
+    // could be read.
+    double cpuMs() const;
+    // True once the process has ended, waiting up to timeoutMs for it.
+    bool waitExit(DWORD timeoutMs) const;
+    // Whether a graceful end worked; either way the process is gone afterwards.
+    bool end();
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+// The process's top-level windows, hidden ones included.
+std::vector<HWND> TopLevelWindowsOf(DWORD pid);
+
+// Waits for a visible top-level window of the process with that class (and title, when
+// given); null when none appeared in time.
+HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs);
+
+std::string WindowTitle(HWND window);
+
+}  // namespace vtest

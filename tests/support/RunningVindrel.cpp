@@ -1,0 +1,64 @@
+#include "tests/support/RunningVindrel.h"
+
+#include <gtest/gtest.h>
+
+#include "app/BlockerDlg.h"
+#include "tests/support/Lists.h"
+
+namespace vtest {
+
+namespace {
+
+constexpr DWORD kDialogTimeoutMs = 15000;
+
+}  // namespace
+
+std::string VindrelExePath()
+{
+    return BuildTreePath(VINDREL_EXE_FROM_TESTS);
+}
+
+RunningVindrel::RunningVindrel()
+    : m_process("\"" + VindrelExePath() + "\"")
+{
+    if (!m_process.started())
+        return;
+    m_dialog = WaitForWindowOf(m_process.pid(), "#32770", VINDREL_CAPTION, kDialogTimeoutMs);
+    m_appearedAt = ::GetTickCount();
+}
+
+RunningVindrel::~RunningVindrel()
+{
+    EXPECT_TRUE(m_process.end()) << "the program did not end on a Close to its windows";
+}
+
+std::vector<std::string> RunningVindrel::openEntries() const
+{
+    return ListEntries(openList());
+}
+
+std::vector<std::string> RunningVindrel::blockedEntries() const
+{
+    return ListEntries(blockedList());
+}
+
+void RunningVindrel::rescan() const
+{
+    ::SendMessageA(m_dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+}
+
+bool RunningVindrel::pickOpen(const std::string& title) const
+{
+    const int index = FindEntry(openList(), title);
+    if (index < 0)
+        return false;
+    PickEntry(openList(), index);
+    return true;
+}
+
+void RunningVindrel::tick() const
+{
+    ::SendMessageA(m_dialog, WM_TIMER, SWEEP_TIMER_ID, 0);
+}
+
+}  // namespace vtest

@@ -1,0 +1,51 @@
+// The real vindrel.exe, started as a user starts it, with its main dialog found by its
+// process id.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "resource.h"
+#include "tests/support/ChildProcess.h"
+
+namespace vtest {
+
+// The built vindrel.exe.
+std::string VindrelExePath();
+
+class RunningVindrel {
+public:
+    RunningVindrel();   // starts the program and waits for its dialog
+    ~RunningVindrel();  // ends it; a program that a Close to its windows does not end fails
+    RunningVindrel(const RunningVindrel&) = delete;
+    RunningVindrel& operator=(const RunningVindrel&) = delete;
+
+    bool started() const { return m_process.started(); }
+    // Its dialog was seen.
+    bool running() const { return m_dialog != nullptr; }
+    HWND dialog() const { return m_dialog; }
+    // GetTickCount when the dialog was first seen visible.
+    DWORD appearedAt() const { return m_appearedAt; }
+    HWND openList() const { return ::GetDlgItem(m_dialog, IDC_OPEN_LIST); }
+    HWND blockedList() const { return ::GetDlgItem(m_dialog, IDC_BLOCKED_LIST); }
+    ChildProcess& process() { return m_process; }
+    // The CPU time all its threads have used so far, in milliseconds.
+    double cpuMs() const { return m_process.cpuMs(); }
+
+    std::vector<std::string> openEntries() const;
+    std::vector<std::string> blockedEntries() const;
+    // An activation change: the dialog scans the desktop again.
+    void rescan() const;
+    // Picks the title in the open list as a user would; false when it is not listed.
+    bool pickOpen(const std::string& title) const;
+    // A timer message as the sweep timer delivers it; returns once the sweep has run.
+    void tick() const;
+
+private:
+    ChildProcess m_process;
+    HWND m_dialog = nullptr;
+    DWORD m_appearedAt = 0;
+};
+
+}  // namespace vtest
