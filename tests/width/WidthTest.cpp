@@ -275,27 +275,38 @@ TEST_F(WidthTest, BlockedListExtentIsItsWidestTitleWhetherOrNotAnyIsOverWide)
 // would exhaust Wine's 65,536-entry GDI handle table within these 70,000 calls: creation would
 // then fail (Wine says "out of GDI object handles" on a stderr this test cannot read) and titles
 // would be measured in the wrong font. So: every result right, fresh objects can still be made,
-// and a fresh object's handle reuses a freed table entry instead of creeping upwards.
+// and the used part of the handle table does not grow.
 TEST_F(WidthTest, SeventyThousandMeasurementsLeakNoGdiObject)
 {
     const std::string title = "VxWid leak Wide Title 0123456789";
     const int expected = Measured(title);
-    const auto freshHandleIndex = [] {
-        HFONT font = CreateMeasuringFont();
-        const unsigned index = LOWORD(reinterpret_cast<UINT_PTR>(font));
-        ::DeleteObject(font);
-        return index;
+    // Where the handle table's used part ends: the highest entry a batch of fresh objects
+    // gets. Which freed entry one fresh object reuses depends on the order things were freed
+    // in, but objects that stay alive push the end of the used part up, one entry each.
+    const auto usedTableEnd = [] {
+        std::vector<HFONT> fonts;
+        unsigned highest = 0;
+        for (int i = 0; i < 256; ++i) {
+            fonts.push_back(CreateMeasuringFont());
+            highest = std::max<unsigned>(highest, LOWORD(reinterpret_cast<UINT_PTR>(fonts.back())));
+        }
+        for (HFONT font : fonts)
+            ::DeleteObject(font);
+        return highest;
     };
-    const unsigned indexBefore = freshHandleIndex();
+    // The first measurements make objects that the platform then keeps for the process.
+    dlg.dlg.MeasureTitleWidth(title.c_str());
+    const unsigned endBefore = usedTableEnd();
 
     int wrong = 0;
     for (int i = 0; i < 70000; ++i)
         if (dlg.dlg.MeasureTitleWidth(title.c_str()) != expected)
             ++wrong;
     EXPECT_EQ(wrong, 0);
-    const unsigned indexAfter = freshHandleIndex();
-    EXPECT_LT(indexAfter > indexBefore ? indexAfter - indexBefore : indexBefore - indexAfter, 64u)
-        << "handle index before " << indexBefore << ", after " << indexAfter;
+    const unsigned endAfter = usedTableEnd();
+    EXPECT_LT(endAfter > endBefore ? endAfter - endBefore : endBefore - endAfter, 64u)
+        << "the handle table's used part ended at entry " << endBefore << " before, " << endAfter
+        << " after";
 
     std::vector<HGDIOBJ> made;
     for (int i = 0; i < 200; ++i) {
