@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr std::uintmax_t kMaxExeBytes = 64 * 1024;
+// The program is 23.5 KiB; its unwind tables back again (about 2 KiB from the run-time,
+// 5 KiB from our own objects) would take it over this.
+constexpr std::uintmax_t kMaxExeBytes = 25 * 1024;
 
 // vindrel.exe, found from this test program's own place in the build tree.
 std::string ProgramPath()
