@@ -133,7 +133,7 @@ private:
 };
 
 // Every row's size and how many pairs it may take, chosen for figures that repeat within a
-// run of about nine minutes. A sample that lasts longer is hit harder by whatever else the
+// run of about ten minutes. A sample that lasts longer is hit harder by whatever else the
 // machine runs, so the sizes stop where one run takes a few tenths of a second: a rebuild of
 // 3,000 windows, a lookup sweep of 300 titles (its cost per title does not grow with the
 // count), and a closing sweep of 40 titles, whose cost grows as the square of its size
@@ -152,10 +152,10 @@ int RunRows(CBlockerDlg& dlg)
                   { 30, 400, 20 });
     bench.SweepNoneMatching(targets, 10, { 30, 400, 20 });
     bench.SweepNoneMatching(targets, 100, { 30, 400, 20 });
-    bench.SweepNoneMatching(targets, 300, { 20, 200, 40 });
-    bench.SweepAllClosing(targets, 10, { 30, 400, 30 });
-    bench.SweepAllClosing(targets, 20, { 30, 300, 45 });
-    bench.SweepAllClosing(targets, 40, { 20, 200, 70 });
+    bench.SweepNoneMatching(targets, 300, { 20, 200, 50 });
+    bench.SweepAllClosing(targets, 10, { 30, 400, 70 });
+    bench.SweepAllClosing(targets, 20, { 30, 300, 70 });
+    bench.SweepAllClosing(targets, 40, { 20, 200, 90 });
     return bench.failures();
 }
 

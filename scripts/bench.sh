@@ -5,7 +5,7 @@
 # Arguments go to the bench: --calls N prints where a rebuild's and a sweep's time goes with
 # N target windows, --startup runs the start-up comparison alone.
 # The build tree is build/ unless VINDREL_BUILD_DIR names another. Wine's processes run on
-# one CPU, VINDREL_BENCH_CPU if set, else the one that was idlest over the last second.
+# one CPU with their Xvfb: VINDREL_BENCH_CPU if set, else the one idlest over one second.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VINDREL_BUILD_TARGETS=${VINDREL_BUILD_TARGETS:-vindrel_bench} "$root/scripts/build.sh"
@@ -29,10 +29,12 @@ idlest_cpu() {
 VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
 enter_test_desktop
-# Every call to another process's window is a round trip through the wineserver. With the
-# bench, its target process and the wineserver on one CPU that is a switch on that CPU;
-# spread over CPUs it is a wake-up across them, whose cost varies several-fold with whatever
-# else the machine runs, and the ratios with it.
+# Every call to another process's window is a round trip through the wineserver, and making,
+# painting and destroying windows are round trips to the X server. With the bench, its target
+# process, the wineserver and Xvfb on one CPU they are switches on that CPU; spread over CPUs
+# they are wake-ups across them, whose cost varies several-fold with whatever else the
+# machine runs, and the ratios with it.
 cpu=${VINDREL_BENCH_CPU:-$(idlest_cpu)}
+taskset -pc "$cpu" "$xvfb_pid" >/dev/null
 echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')), $(wine --version 2>/dev/null); Wine on CPU $cpu; $(date -u '+%Y-%m-%d %H:%M UTC')"
 taskset -c "$cpu" wine "$VINDREL_BUILD/bench/vindrel_bench.exe" "$@"
