@@ -136,7 +136,7 @@ private:
 // run of about ten minutes. A sample that lasts longer is hit harder by whatever else the
 // machine runs, so the sizes stop where one run takes a few tenths of a second: a rebuild of
 // 3,000 windows, a lookup sweep of 300 titles (its cost per title does not grow with the
-// count), and a closing sweep of 40 titles, whose cost grows as the square of its size
+// count), and a closing sweep of 30 titles, whose cost grows as the square of its size
 // (each Close command rebuilds the list over the windows left).
 int RunRows(CBlockerDlg& dlg)
 {
@@ -155,7 +155,7 @@ int RunRows(CBlockerDlg& dlg)
     bench.SweepNoneMatching(targets, 300, { 20, 200, 50 });
     bench.SweepAllClosing(targets, 10, { 30, 400, 70 });
     bench.SweepAllClosing(targets, 20, { 30, 300, 70 });
-    bench.SweepAllClosing(targets, 40, { 20, 200, 90 });
+    bench.SweepAllClosing(targets, 30, { 20, 300, 100 });
     return bench.failures();
 }
 
