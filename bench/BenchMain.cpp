@@ -1,6 +1,7 @@
 // The benchmarks: the open list's rebuild, the close sweep and the program's start-up, each
-// against a floor that makes the same Win32 calls with nothing in between. They print one
-// table and never fail on time; a non-zero exit means a run did not do its work.
+// against a floor that makes the same Win32 calls with nothing in between, timed in pairs.
+// They print one Markdown table and never fail on time; a non-zero exit means a run did not
+// do its work.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "bench/Figures.h"
 #include "bench/Floor.h"
 #include "bench/Startup.h"
+#include "bench/TargetProcess.h"
 #include "bench/WindowHost.h"
 #include "platform/framework/WinApp.h"
 #include "resource.h"
@@ -23,6 +25,10 @@ static CWinApp benchApp;
 
 namespace vbench {
 namespace {
+
+// Windows of the target process that stay open while the sweeps look up titles that match
+// none of them: a lookup reads every top-level window's title.
+constexpr int kBystanders = 20;
 
 std::vector<std::string> Titles(const char* prefix, int count)
 {
@@ -56,56 +62,44 @@ public:
 
     int failures() const { return m_failures; }
 
-    void Rebuild(int n, int reps)
+    void Rebuild(const char* name, TargetWindows& targets, int n, const PairPlan& plan)
     {
-        WindowHost host;
-        host.Create(Titles("bench window", n));
-        const int expected = m_baseline + host.LiveCount();
+        targets.Create(Titles("bench window", n));
+        const int expected = m_baseline + targets.LiveCount();
         auto listed = [this, expected] { return ListCount(m_floor.openList) == expected; };
-        Run product{ nullptr, [this] { m_dlg.RefreshOpenWindows(); }, listed };
-        Run floor{ nullptr, [this] { FloorRebuild(m_floor); }, listed };
-        const Comparison c = Compare(reps, 1, product, floor);
-        Report(c, "rebuild", n, "µs/window", n);
-
-        if (n == 1000) {
-            // Redraw left on: the floor without its WM_SETREDRAW pair, against itself with it.
-            FloorTargets redrawOn = m_floor;
-            redrawOn.suppressRedraw = false;
-            Run on{ nullptr, [redrawOn] { FloorRebuild(redrawOn); }, listed };
-            const int onReps = 3;
-            const Comparison s = Compare(onReps, 1, on, floor);
-            Report(s, "rebuild, redraw left on (floor)", n, "µs/window", n);
-            PrintNote("ratio here: floor with redraw left on / floor with it off (not a target)");
-        }
+        const Run product{ nullptr, [this] { m_dlg.RefreshOpenWindows(); }, listed };
+        const Run floor{ nullptr, [this] { FloorRebuild(m_floor); }, listed };
+        Report(name, n, "µs/window", n, ComparePairs(plan, Timed(product, 1), Timed(floor, 1)));
+        targets.DestroyAll();
     }
 
-    void SweepNoneMatching(int b, int reps)
+    void SweepNoneMatching(TargetProcess& targets, int b, const PairPlan& plan)
     {
         FillBlocked(Titles("blocked title", b));
+        targets.Create(Titles("bystander", kBystanders));
         // Ticks that close nothing are short; several make one timed run.
-        const int inner = b >= 1000 ? 1 : 1000 / b;
-        Run product{ nullptr, [this] { Tick(); }, nullptr };
-        Run floor{ nullptr, [this] { FloorSweep(m_floor); }, nullptr };
-        const Comparison c = Compare(reps, inner, product, floor);
-        Report(c, "sweep, none matching", b, "µs/title", b);
+        const int inner = b >= 100 ? 1 : 100 / b;
+        const Run product{ nullptr, [this] { Tick(); }, nullptr };
+        const Run floor{ nullptr, [this] { FloorSweep(m_floor); }, nullptr };
+        Report("sweep, none matching", b, "µs/title", b,
+               ComparePairs(plan, Timed(product, inner), Timed(floor, inner)));
+        targets.DestroyAll();
     }
 
-    void SweepAllMatching(int b, int reps)
+    void SweepAllClosing(TargetProcess& targets, int b, const PairPlan& plan)
     {
         const std::vector<std::string> titles = Titles("sweep target", b);
         FillBlocked(titles);
-        WindowHost host;
-        auto recreate = [&host, &titles] {
-            host.DestroyAll();
-            host.Create(titles);
+        auto recreate = [&targets, &titles] {
+            targets.DestroyAll();
+            targets.Create(titles);
         };
-        auto allClosed = [&host] { return host.LiveCount() == 0; };
-        Run product{ recreate, [this] { Tick(); }, allClosed };
-        Run floor{ recreate, [this] { FloorSweep(m_floor); }, allClosed };
-        // A tick that closes B windows rebuilds the list B times over the windows left, so
-        // its cost grows as B squared: the largest case is timed without a warm-up.
-        const Comparison c = Compare(reps, 1, product, floor, b < 1000);
-        Report(c, "sweep, all matching and closing", b, "µs/title", b);
+        auto allClosed = [&targets] { return targets.LiveCount() == 0; };
+        const Run product{ recreate, [this] { Tick(); }, allClosed };
+        const Run floor{ recreate, [this] { FloorSweep(m_floor); }, allClosed };
+        Report("sweep, all closing", b, "µs/title", b,
+               ComparePairs(plan, Timed(product, 1), Timed(floor, 1)));
+        targets.DestroyAll();
     }
 
 private:
@@ -119,14 +113,15 @@ private:
                            reinterpret_cast<LPARAM>(title.c_str()));
     }
 
-    void Report(const Comparison& c, const char* name, int n, const char* unit, int perUnit)
+    void Report(const char* name, int n, const char* unit, int perUnit, const Comparison& c)
     {
-        PrintRow(name, n, c.product / perUnit, c.floor / perUnit, unit, c.reps);
-        if (c.failedChecks != 0) {
-            char note[128];
-            std::snprintf(note, sizeof note, "FAILED: %d runs did not do their work", c.failedChecks);
-            PrintNote(note);
-            m_failures += c.failedChecks;
+        PrintRow(name, n, unit, perUnit, c);
+        std::fprintf(stderr, "bench: that row took %.0f s\n", (NowUs() - m_rowStart) / 1e6);
+        m_rowStart = NowUs();
+        if (c.failed != 0) {
+            std::fprintf(stderr, "bench: FAILED: %d runs of \"%s\", N %d, did not do their work\n",
+                         c.failed, name, n);
+            m_failures += c.failed;
         }
     }
 
@@ -134,17 +129,42 @@ private:
     FloorTargets m_floor;
     int m_baseline = 0;
     int m_failures = 0;
+    double m_rowStart = NowUs();
 };
+
+// Every row's size and how many pairs it may take, chosen for figures that repeat within a
+// run of about ten minutes. A sample that lasts longer is hit harder by whatever else the
+// machine runs, so the sizes stop where one run takes a few tenths of a second: a rebuild of
+// 3,000 windows, a lookup sweep of 300 titles (its cost per title does not grow with the
+// count), and a closing sweep of 30 titles, whose cost grows as the square of its size
+// (each Close command rebuilds the list over the windows left).
+int RunRows(CBlockerDlg& dlg)
+{
+    TargetProcess targets;
+    if (!targets.ok())
+        return 1;
+    Bench bench(dlg);
+    bench.Rebuild("rebuild", targets, 100, { 30, 400, 20 });
+    bench.Rebuild("rebuild", targets, 1000, { 20, 200, 50 });
+    bench.Rebuild("rebuild", targets, 3000, { 15, 100, 70 });
+    WindowHost sameProcess;
+    bench.Rebuild("rebuild, targets on a thread of the bench (old kind)", sameProcess, 100,
+                  { 30, 400, 20 });
+    bench.SweepNoneMatching(targets, 10, { 30, 400, 20 });
+    bench.SweepNoneMatching(targets, 100, { 30, 400, 20 });
+    bench.SweepNoneMatching(targets, 300, { 20, 200, 50 });
+    bench.SweepAllClosing(targets, 10, { 30, 400, 70 });
+    bench.SweepAllClosing(targets, 20, { 30, 300, 70 });
+    bench.SweepAllClosing(targets, 30, { 20, 300, 100 });
+    return bench.failures();
+}
 
 int RunAll(int callCostWindows, bool startupOnly)
 {
-    SYSTEM_INFO system;
-    ::GetSystemInfo(&system);
-    std::printf("Vindrel benchmarks: median of the repetitions, %lu processors\n",
-                static_cast<unsigned long>(system.dwNumberOfProcessors));
-    PrintHeader();
-
+    const double start = NowUs();
     int failures = 0;
+    if (callCostWindows <= 0)
+        PrintHeader();
     if (!startupOnly) {
         CBlockerDlg dlg;
         if (!dlg.Create()) {
@@ -152,44 +172,36 @@ int RunAll(int callCostWindows, bool startupOnly)
             return 2;
         }
         // Ticks come only when the bench sends them, and the dialog stays the active window
-        // (the bench's windows are shown without activation), so no activation rebuild runs
-        // inside a timed run.
+        // (the targets are shown without activation), so no activation rebuild runs inside
+        // a timed run.
         ::KillTimer(dlg.m_hWnd, SWEEP_TIMER_ID);
         ::SetForegroundWindow(dlg.m_hWnd);
         PumpPending();
 
-        if (callCostWindows > 0) {
-            PrintCallCosts(dlg.m_hWnd, callCostWindows);
-            dlg.DestroyWindow();
-            PumpPending();
-            return 0;
-        }
-        Bench bench(dlg);
-        bench.Rebuild(100, 21);
-        bench.Rebuild(1000, 11);
-        bench.Rebuild(5000, 5);
-        bench.SweepNoneMatching(10, 21);
-        bench.SweepNoneMatching(100, 21);
-        bench.SweepNoneMatching(1000, 11);
-        bench.SweepAllMatching(10, 11);
-        bench.SweepAllMatching(100, 7);
-        bench.SweepAllMatching(1000, 3);
-        failures += bench.failures();
+        if (callCostWindows > 0)
+            failures += PrintCallCosts(dlg, callCostWindows);
+        else
+            failures += RunRows(dlg);
 
         if (::GetForegroundWindow() != dlg.m_hWnd)
-            PrintNote("note: the dialog lost activation during the runs");
+            std::fprintf(stderr, "bench: note: the dialog lost activation during the runs\n");
         dlg.DestroyWindow();
         PumpPending();
     }
-
-    failures += StartupBench(11);
+    if (callCostWindows <= 0) {
+        failures += StartupBench({ 30, 300, 50 });
+        std::printf("\nratio: the median of the per-pair ratios Vindrel / floor; IQR: their "
+                    "interquartile range; ±95 %%: the median's confidence half-width. "
+                    "Whole run: %.0f s.\n", (NowUs() - start) / 1e6);
+        std::fflush(stdout);
+    }
     return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace vbench
 
-// "--calls N" prints what each call costs with N bench windows instead of the table;
+// "--calls N" prints what each call costs with N target windows instead of the table;
 // "--startup" runs the start-up row alone.
 int main(int argc, char** argv)
 {

@@ -1,134 +1,230 @@
 #include "bench/CallCosts.h"
 #include "bench/Figures.h"
 #include "bench/Floor.h"
+#include "bench/TargetProcess.h"
 #include "bench/WindowHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/BlockerDlg.h"
 #include "resource.h"
 
 namespace vbench {
 
 namespace {
 
-BOOL CALLBACK Collect(HWND window, LPARAM lParam)
+constexpr int kPasses = 5;
+// A closing sweep rebuilds the list after every Close command; this many titles keep one
+// sweep within seconds.
+constexpr int kMaxSweepTitles = 100;
+
+std::vector<std::string> Titles(const char* prefix, int count)
 {
-    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
-    return TRUE;
+    std::vector<std::string> titles;
+    for (int i = 0; i < count; ++i)
+        titles.push_back(prefix + std::to_string(i));
+    return titles;
 }
 
-BOOL CALLBACK Nothing(HWND, LPARAM)
+// Median of each figure over the passes.
+template <typename Phases>
+Phases MedianPhases(const std::vector<Phases>& passes, std::vector<double Phases::*> figures)
 {
-    return TRUE;
-}
-
-// Median over a few passes of calls made count times in one pass.
-void Cost(const char* name, int count, const std::function<void()>& pass)
-{
-    std::vector<double> perCall;
-    for (int rep = 0; rep < 5; ++rep) {
-        const double start = NowUs();
-        pass();
-        perCall.push_back((NowUs() - start) / count);
+    Phases result = passes.front();
+    for (double Phases::*figure : figures) {
+        std::vector<double> values;
+        for (const Phases& pass : passes)
+            values.push_back(pass.*figure);
+        result.*figure = Median(values);
     }
-    std::printf("  %-52s %10.2f µs\n", name, Median(perCall));
-    std::fflush(stdout);
+    return result;
+}
+
+double TimeUs(const std::function<void()>& work)
+{
+    const double start = NowUs();
+    work();
+    return NowUs() - start;
+}
+
+class CallCosts {
+public:
+    explicit CallCosts(CBlockerDlg& dlg)
+        : m_dlg(dlg)
+    {
+        m_floor.dialog = dlg.m_hWnd;
+        m_floor.openList = ::GetDlgItem(dlg.m_hWnd, IDC_OPEN_LIST);
+        m_floor.blockedList = ::GetDlgItem(dlg.m_hWnd, IDC_BLOCKED_LIST);
+        m_floor.font = MeasuringFont();
+    }
+
+    int failures() const { return m_failures; }
+
+    struct RebuildCost {
+        RebuildPhases floor;
+        double product = 0;      // Vindrel's rebuild, whole
+        double redrawOn = 0;     // the floor with redraw left on
+    };
+
+    RebuildCost Rebuild(TargetWindows& targets, int windows)
+    {
+        targets.Create(Titles("call cost window ", windows));
+        std::vector<RebuildPhases> passes;
+        std::vector<double> product, redrawOn;
+        FloorTargets withRedraw = m_floor;
+        withRedraw.suppressRedraw = false;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            RebuildPhases phases;
+            FloorRebuild(m_floor, &phases);
+            passes.push_back(phases);
+            PumpPending();
+            product.push_back(TimeUs([this] { m_dlg.RefreshOpenWindows(); }));
+            PumpPending();
+            if (pass < 2) {
+                redrawOn.push_back(TimeUs([&withRedraw] { FloorRebuild(withRedraw); }));
+                PumpPending();
+            }
+        }
+        targets.DestroyAll();
+        RebuildCost cost;
+        cost.floor = MedianPhases(passes, { &RebuildPhases::title, &RebuildPhases::visibility,
+                                            &RebuildPhases::add, &RebuildPhases::measure,
+                                            &RebuildPhases::total });
+        cost.product = Median(product);
+        cost.redrawOn = Median(redrawOn);
+        return cost;
+    }
+
+    struct SweepCost {
+        SweepPhases floor;
+        double product = 0;  // Vindrel's tick, whole
+        double miss = 0;     // one lookup that matches nothing, the windows still open
+    };
+
+    SweepCost Sweep(TargetProcess& targets, int titles)
+    {
+        const std::vector<std::string> names = Titles("call cost target ", titles);
+        ::SendMessageA(m_floor.blockedList, LB_RESETCONTENT, 0, 0);
+        for (const std::string& name : names)
+            ::SendMessageA(m_floor.blockedList, LB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(name.c_str()));
+        std::vector<SweepPhases> passes;
+        std::vector<double> product, miss;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            targets.Create(names);
+            PumpPending();
+            miss.push_back(TimeUs([] { ::FindWindowA(nullptr, "no window has this title"); }));
+            SweepPhases phases;
+            FloorSweep(m_floor, &phases);
+            passes.push_back(phases);
+            Closed(targets);
+            PumpPending();
+
+            targets.Create(names);
+            PumpPending();
+            product.push_back(TimeUs([this] {
+                ::SendMessageA(m_dlg.m_hWnd, WM_TIMER, SWEEP_TIMER_ID, 0);
+            }));
+            Closed(targets);
+            PumpPending();
+        }
+        ::SendMessageA(m_floor.blockedList, LB_RESETCONTENT, 0, 0);
+        SweepCost cost;
+        cost.floor = MedianPhases(passes, { &SweepPhases::lookup, &SweepPhases::close,
+                                            &SweepPhases::rebuild, &SweepPhases::total });
+        cost.product = Median(product);
+        cost.miss = Median(miss);
+        return cost;
+    }
+
+private:
+    void Closed(TargetProcess& targets)
+    {
+        if (targets.LiveCount() != 0) {
+            std::fprintf(stderr, "bench: a sweep left windows open\n");
+            ++m_failures;
+        }
+        targets.DestroyAll();
+    }
+
+    CBlockerDlg& m_dlg;
+    FloorTargets m_floor;
+    int m_failures = 0;
+};
+
+void PrintRebuild(int windows, const CallCosts::RebuildCost& other,
+                  const CallCosts::RebuildCost& same)
+{
+    const RebuildPhases& o = other.floor;
+    const RebuildPhases& s = same.floor;
+    const double listed = o.listed;
+    std::printf("One rebuild of the open list with %d target windows: %d top-level windows, "
+                "%d titled, %d listed. µs per listed window; the floor's calls were timed "
+                "inside one floor rebuild (median of %d).\n\n",
+                windows, o.windows, o.checked, o.listed, kPasses);
+    std::printf("| part | whose | another process | per call | same process (old kind) |\n");
+    std::printf("|---|---|---:|---:|---:|\n");
+    auto row = [&](const char* part, const char* whose, double RebuildPhases::*figure, int calls) {
+        std::printf("| %s | %s | %.1f | %.1f | %.1f |\n", part, whose, o.*figure / listed,
+                    calls > 0 ? o.*figure / calls : 0, s.*figure / s.listed);
+    };
+    row("title: GetWindowTextA", "Wine", &RebuildPhases::title, o.windows);
+    row("visibility: IsWindowVisible", "Wine", &RebuildPhases::visibility, o.checked);
+    row("add: LB_ADDSTRING", "Wine", &RebuildPhases::add, o.listed);
+    row("measure: read back, font, DC, extent", "Wine", &RebuildPhases::measure, o.listed);
+    const double restOther = o.total - o.title - o.visibility - o.add - o.measure;
+    const double restSame = s.total - s.title - s.visibility - s.add - s.measure;
+    std::printf("| the rest: enumeration, reset, redraw, timing | Wine | %.1f | | %.1f |\n",
+                restOther / listed, restSame / s.listed);
+    std::printf("| floor rebuild, whole | Wine | %.1f | | %.1f |\n", o.total / listed,
+                s.total / s.listed);
+    std::printf("| Vindrel's rebuild, whole | | %.1f | | %.1f |\n", other.product / listed,
+                same.product / s.listed);
+    std::printf("| Vindrel − floor | ours | %.1f | | %.1f |\n",
+                (other.product - o.total) / listed, (same.product - s.total) / s.listed);
+    std::printf("| floor with redraw left on, whole (what the suppression saves) | | %.1f | | %.1f |\n\n",
+                other.redrawOn / listed, same.redrawOn / s.listed);
+}
+
+void PrintSweep(int titles, const CallCosts::SweepCost& c)
+{
+    const SweepPhases& f = c.floor;
+    std::printf("One closing sweep of %d blocked titles, each matching a window of another "
+                "process; µs per title (median of %d).\n\n", titles, kPasses);
+    std::printf("| part | whose | µs per title |\n|---|---|---:|\n");
+    std::printf("| lookup: LB_GETTEXT + FindWindowA, found | Wine | %.1f |\n", f.lookup / titles);
+    std::printf("| close command: WM_SYSCOMMAND SC_CLOSE, handled in the other process | Wine | %.1f |\n",
+                f.close / titles);
+    std::printf("| rebuild after it, over the windows left | Wine | %.1f |\n", f.rebuild / titles);
+    std::printf("| floor sweep, whole | Wine | %.1f |\n", f.total / titles);
+    std::printf("| Vindrel's sweep, whole | | %.1f |\n", c.product / titles);
+    std::printf("| Vindrel − floor | ours | %.1f |\n", (c.product - f.total) / titles);
+    std::printf("| lookup that matches nothing, %d windows open: FindWindowA | Wine | %.1f |\n\n",
+                titles, c.miss);
 }
 
 }  // namespace
 
-void PrintCallCosts(HWND dialog, int windows)
+int PrintCallCosts(CBlockerDlg& dlg, int windows)
 {
-    WindowHost host;
-    std::vector<std::string> titles;
-    for (int i = 0; i < windows; ++i)
-        titles.push_back("call cost window " + std::to_string(i));
-    host.Create(titles);
-    PumpPending();
-
-    std::vector<HWND> all;
-    ::EnumWindows(&Collect, reinterpret_cast<LPARAM>(&all));
-    int visible = 0;
-    for (HWND window : all)
-        visible += ::IsWindowVisible(window) ? 1 : 0;
-    std::printf("Call costs with %d bench windows (%d top-level windows, %d visible):\n", windows,
-                static_cast<int>(all.size()), visible);
-
-    const HWND list = ::GetDlgItem(dialog, IDC_OPEN_LIST);
-    const int n = static_cast<int>(all.size());
-    char buffer[150];
-    Cost("EnumWindows, per window", n, [] { ::EnumWindows(&Nothing, 0); });
-    Cost("GetWindowTextA (window of another thread)", n, [&] {
-        for (HWND window : all)
-            ::GetWindowTextA(window, buffer, sizeof buffer);
-    });
-    Cost("IsWindowVisible", n, [&] {
-        for (HWND window : all)
-            ::IsWindowVisible(window);
-    });
-    Cost("LB_ADDSTRING, redraw off (with LB_RESETCONTENT)", windows, [&] {
-        ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-        ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
-        for (const std::string& title : titles)
-            ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    });
-    Cost("LB_GETCOUNT + LB_GETTEXTLEN + LB_GETTEXT", windows, [&] {
-        for (int i = 0; i < windows; ++i) {
-            ::SendMessageA(list, LB_GETCOUNT, 0, 0);
-            ::SendMessageA(list, LB_GETTEXTLEN, i, 0);
-            ::SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer));
-        }
-    });
-    const LOGFONTA logFont = MeasuringFont();
-    Cost("CreateFontIndirectA + DeleteObject", windows, [&] {
-        for (int i = 0; i < windows; ++i)
-            ::DeleteObject(::CreateFontIndirectA(&logFont));
-    });
-    Cost("GetDC(dialog) + ReleaseDC", windows, [&] {
-        for (int i = 0; i < windows; ++i)
-            ::ReleaseDC(dialog, ::GetDC(dialog));
-    });
-    Cost("GetDC(NULL) + GetDeviceCaps(LOGPIXELSY) + ReleaseDC", windows, [&] {
-        for (int i = 0; i < windows; ++i) {
-            HDC screen = ::GetDC(nullptr);
-            ::GetDeviceCaps(screen, LOGPIXELSY);
-            ::ReleaseDC(nullptr, screen);
-        }
-    });
-    Cost("CreateCompatibleDC(NULL) + GetDeviceCaps + DeleteDC", windows, [&] {
-        for (int i = 0; i < windows; ++i) {
-            HDC memory = ::CreateCompatibleDC(nullptr);
-            ::GetDeviceCaps(memory, LOGPIXELSY);
-            ::DeleteDC(memory);
-        }
-    });
-    Cost("CreateICA(DISPLAY) + GetDeviceCaps + DeleteDC", windows, [&] {
-        for (int i = 0; i < windows; ++i) {
-            HDC info = ::CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-            ::GetDeviceCaps(info, LOGPIXELSY);
-            ::DeleteDC(info);
-        }
-    });
-    Cost("one measurement: font, DC, select, extent, release", windows, [&] {
-        for (const std::string& title : titles) {
-            HFONT font = ::CreateFontIndirectA(&logFont);
-            HDC dc = ::GetDC(dialog);
-            ::SelectObject(dc, font);
-            SIZE size;
-            ::GetTextExtentPointA(dc, title.c_str(), static_cast<int>(title.size()), &size);
-            ::ReleaseDC(dialog, dc);
-            ::DeleteObject(font);
-        }
-    });
-    Cost("FindWindowA, no such title", 100, [] {
-        for (int i = 0; i < 100; ++i)
-            ::FindWindowA(nullptr, "no window has this title");
-    });
-    ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    TargetProcess other;
+    if (!other.ok())
+        return 1;
+    CallCosts costs(dlg);
+    const CallCosts::RebuildCost inOther = costs.Rebuild(other, windows);
+    CallCosts::RebuildCost inSame;
+    {
+        WindowHost same;
+        inSame = costs.Rebuild(same, windows);
+    }
+    PrintRebuild(windows, inOther, inSame);
+    const int titles = std::min(windows, kMaxSweepTitles);
+    PrintSweep(titles, costs.Sweep(other, titles));
+    return costs.failures();
 }
 
 }  // namespace vbench

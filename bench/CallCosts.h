@@ -1,10 +1,13 @@
-// What each Win32 call of a rebuild and a sweep costs on its own, per call: the figures
-// that explain the floors (vindrel_bench --calls).
+// Where the time of a rebuild and of a closing sweep goes, call by call, with the targets in
+// another process and, for comparison, on a thread of the bench (vindrel_bench --calls N).
 #pragma once
-#include <windows.h>
+
+class CBlockerDlg;
 
 namespace vbench {
 
-void PrintCallCosts(HWND dialog, int windows);
+// Prints the breakdown as Markdown tables; returns the number of runs that did not do their
+// work.
+int PrintCallCosts(CBlockerDlg& dlg, int windows);
 
 }  // namespace vbench

@@ -1,6 +1,7 @@
 #include "bench/Figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace vbench {
@@ -35,67 +36,107 @@ void PumpPending()
     }
 }
 
+Sample Timed(const Run& run, int inner)
+{
+    return [run, inner] {
+        if (run.prepare)
+            run.prepare();
+        PumpPending();
+        const double start = NowUs();
+        for (int i = 0; i < inner; ++i)
+            run.timed();
+        const double elapsed = NowUs() - start;
+        const bool done = !run.check || run.check();
+        // Painting that the run left queued is nobody's figure: it is done here, untimed.
+        PumpPending();
+        return done ? elapsed / inner : -1.0;
+    };
+}
+
 namespace {
 
-double TimeOnce(const Run& run, int inner, int* failedChecks)
+// The q-quantile of sorted values, interpolated between neighbours.
+double Quantile(const std::vector<double>& sorted, double q)
 {
-    if (run.prepare)
-        run.prepare();
-    PumpPending();
-    const double start = NowUs();
-    for (int i = 0; i < inner; ++i)
-        run.timed();
-    const double elapsed = NowUs() - start;
-    if (run.check && !run.check())
-        ++*failedChecks;
-    // Painting that the run left queued is nobody's figure: it is done here, untimed.
-    PumpPending();
-    return elapsed / inner;
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
+}
+
+// Half the width of the median's 95 % confidence interval, from the order statistics that
+// bound it (the normal approximation of the binomial count below the median).
+double MedianHalfWidth(const std::vector<double>& sorted)
+{
+    const double n = static_cast<double>(sorted.size());
+    const double reach = 1.96 * std::sqrt(n) / 2;
+    const size_t low = static_cast<size_t>(std::max(0.0, std::floor(n / 2 - reach)));
+    const size_t high = static_cast<size_t>(std::min(n - 1, std::ceil(n / 2 + reach)));
+    return (sorted[high] - sorted[low]) / 2;
 }
 
 }  // namespace
 
-Comparison Compare(int reps, int inner, const Run& product, const Run& floor, bool warmUp)
+Comparison ComparePairs(const PairPlan& plan, const Sample& product, const Sample& floor,
+                        bool warmUp)
 {
     Comparison result;
     if (warmUp) {
-        TimeOnce(product, 1, &result.failedChecks);
-        TimeOnce(floor, 1, &result.failedChecks);
+        result.failed += product() < 0 ? 1 : 0;
+        result.failed += floor() < 0 ? 1 : 0;
     }
-    std::vector<double> productTimes, floorTimes;
-    for (int rep = 0; rep < reps; ++rep) {
-        if (rep % 2 == 0) {
-            productTimes.push_back(TimeOnce(product, inner, &result.failedChecks));
-            floorTimes.push_back(TimeOnce(floor, inner, &result.failedChecks));
-        } else {
-            floorTimes.push_back(TimeOnce(floor, inner, &result.failedChecks));
-            productTimes.push_back(TimeOnce(product, inner, &result.failedChecks));
+    std::vector<double> productTimes, floorTimes, ratios, sorted;
+    const double start = NowUs();
+    for (int attempt = 0; attempt < plan.maxPairs; ++attempt) {
+        const bool productFirst = attempt % 2 == 0;
+        const double first = productFirst ? product() : floor();
+        const double second = productFirst ? floor() : product();
+        const double p = productFirst ? first : second;
+        const double f = productFirst ? second : first;
+        if (p < 0 || f <= 0) {
+            result.failed += (p < 0 ? 1 : 0) + (f < 0 ? 1 : 0);
+            if ((NowUs() - start) / 1e6 >= plan.budgetSeconds)
+                break;
+            continue;
         }
+        productTimes.push_back(p);
+        floorTimes.push_back(f);
+        ratios.push_back(p / f);
+
+        if (static_cast<int>(ratios.size()) < plan.minPairs)
+            continue;
+        sorted = ratios;
+        std::sort(sorted.begin(), sorted.end());
+        if (MedianHalfWidth(sorted) <= kRatioHalfWidth
+            || (NowUs() - start) / 1e6 >= plan.budgetSeconds)
+            break;
     }
+    if (ratios.empty())
+        return result;
+    sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
     result.product = Median(productTimes);
     result.floor = Median(floorTimes);
-    result.reps = reps;
+    result.ratio = Quantile(sorted, 0.5);
+    result.q1 = Quantile(sorted, 0.25);
+    result.q3 = Quantile(sorted, 0.75);
+    result.halfWidth = MedianHalfWidth(sorted);
+    result.pairs = static_cast<int>(ratios.size());
     return result;
 }
 
 void PrintHeader()
 {
-    std::printf("%-34s %6s %12s %12s %7s  %-12s %4s\n", "case", "N", "product", "floor", "ratio",
-                "unit", "reps");
+    std::printf("| case | N | Vindrel | floor | unit | ratio | IQR of ratios | ±95 %% | pairs |\n");
+    std::printf("|---|---:|---:|---:|---|---:|---:|---:|---:|\n");
     std::fflush(stdout);
 }
 
-void PrintRow(const char* name, int n, double product, double floor, const char* unit, int reps)
+void PrintRow(const char* name, int n, const char* unit, double perUnit, const Comparison& c)
 {
-    const double ratio = floor > 0 ? product / floor : 0;
-    std::printf("%-34s %6d %12.2f %12.2f %7.3f  %-12s %4d\n", name, n, product, floor, ratio, unit,
-                reps);
-    std::fflush(stdout);
-}
-
-void PrintNote(const char* text)
-{
-    std::printf("  %s\n", text);
+    std::printf("| %s | %d | %.1f | %.1f | %s | %.3f | %.3f–%.3f | %.3f | %d |\n", name, n,
+                c.product / perUnit, c.floor / perUnit, unit, c.ratio, c.q1, c.q3, c.halfWidth,
+                c.pairs);
     std::fflush(stdout);
 }
 

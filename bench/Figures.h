@@ -1,4 +1,4 @@
-// Timing, medians and the one table that every benchmark prints into.
+// Timing, per-pair ratios and the one Markdown table that every benchmark prints into.
 #pragma once
 #include <windows.h>
 
@@ -21,21 +21,43 @@ struct Run {
     std::function<bool()> check;    // untimed, after each run: did it do its work?
 };
 
+// One timed run in microseconds per piece of work, or a negative figure when the run did
+// not do its work.
+using Sample = std::function<double()>;
+
+// A sample of run: prepare, then the timed work repeated inner times, then the check and
+// whatever painting the run left queued, both untimed.
+Sample Timed(const Run& run, int inner);
+
+// How many pairs a row takes: at least minPairs, then more until the median ratio is known
+// to within kRatioHalfWidth (95 % confidence), or maxPairs are done, or the row has taken
+// budgetSeconds.
+struct PairPlan {
+    int minPairs;
+    int maxPairs;
+    double budgetSeconds;
+};
+constexpr double kRatioHalfWidth = 0.008;
+
 struct Comparison {
-    double product = 0;  // median of the product's runs, in microseconds
-    double floor = 0;    // median of the floor's runs
-    int reps = 0;
-    int failedChecks = 0;
+    double product = 0;    // median of the product's samples
+    double floor = 0;      // median of the floor's samples
+    double ratio = 0;      // median of the per-pair ratios product / floor
+    double q1 = 0;         // their interquartile range
+    double q3 = 0;
+    double halfWidth = 0;  // 95 % confidence half-width of that median
+    int pairs = 0;
+    int failed = 0;        // samples that did not do their work (their pairs are left out)
 };
 
-// Runs product and floor in turn, reps times each (after one untimed warm-up of each when
-// warmUp), swapping which goes first from one repetition to the next; each timed run
-// repeats its work inner times. Medians are per single piece of work.
-Comparison Compare(int reps, int inner, const Run& product, const Run& floor, bool warmUp = true);
+// Times product and floor one right after the other, as a pair, swapping which goes first
+// from one pair to the next, so that both see the same moment of the machine; a pair's
+// ratio cancels whatever slowed both. With warmUp each is run once untimed first.
+Comparison ComparePairs(const PairPlan& plan, const Sample& product, const Sample& floor,
+                        bool warmUp = true);
 
 void PrintHeader();
-// One row; unit says what product and floor are measured in.
-void PrintRow(const char* name, int n, double product, double floor, const char* unit, int reps);
-void PrintNote(const char* text);
+// One row: product and floor are shown divided by perUnit, in unit.
+void PrintRow(const char* name, int n, const char* unit, double perUnit, const Comparison& c);
 
 }  // namespace vbench

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace vbench {
 
@@ -93,39 +92,20 @@ double LaunchOnce(const std::string& exe)
 
 }  // namespace
 
-int StartupBench(int reps)
+int StartupBench(const PairPlan& plan)
 {
     const std::string program = NextToBench(VINDREL_EXE_FROM_BENCH);
     const std::string bare = NextToBench("bare_dialog.exe");
-    int failures = 0;
-    auto launch = [&failures](const std::string& exe, std::vector<double>* times) {
-        const double ms = LaunchOnce(exe);
-        if (ms < 0)
-            ++failures;
-        else if (times != nullptr)
-            times->push_back(ms);
-    };
-
-    // A first start of each, untimed, brings both images and Wine's DLLs into the caches.
-    launch(program, nullptr);
-    launch(bare, nullptr);
-    std::vector<double> programTimes, bareTimes;
-    for (int rep = 0; rep < reps; ++rep) {
-        if (rep % 2 == 0) {
-            launch(program, &programTimes);
-            launch(bare, &bareTimes);
-        } else {
-            launch(bare, &bareTimes);
-            launch(program, &programTimes);
-        }
-    }
-    PrintRow("start-up to visible dialog", 1, Median(programTimes), Median(bareTimes), "ms", reps);
-    if (failures != 0) {
-        char note[96];
-        std::snprintf(note, sizeof note, "FAILED: %d starts showed no dialog or did not end", failures);
-        PrintNote(note);
-    }
-    return failures;
+    // The first start of each, the untimed warm-up, brings both images and Wine's DLLs into
+    // the caches.
+    const Sample launchProgram = [&program] { return LaunchOnce(program) * 1000; };
+    const Sample launchBare = [&bare] { return LaunchOnce(bare) * 1000; };
+    const Comparison c = ComparePairs(plan, launchProgram, launchBare);
+    PrintRow("start-up to a visible dialog (floor: a bare Win32 program showing one empty dialog)",
+             1, "ms", 1000, c);
+    if (c.failed != 0)
+        std::fprintf(stderr, "bench: FAILED: %d starts showed no dialog or did not end\n", c.failed);
+    return c.failed;
 }
 
 }  // namespace vbench

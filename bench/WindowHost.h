@@ -1,28 +1,26 @@
-// Many cheap top-level windows for the benchmarks, all on one thread of their own that
-// pumps messages, so that title reads and Close commands cross threads as they would
-// cross processes for a user's real windows.
+// Many cheap top-level windows for the benchmarks, all on one thread of the bench's own
+// process that pumps messages: the older kind of target, where title reads are messages
+// sent across threads rather than reads from another process.
 #pragma once
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/TargetWindows.h"
+
 namespace vbench {
 
-class WindowHost {
+class WindowHost : public TargetWindows {
 public:
     WindowHost();   // returns once the host thread is pumping
-    ~WindowHost();  // every window is gone and the thread has ended
+    ~WindowHost() override;  // every window is gone and the thread has ended
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    // One visible window per title, shown without activation; returns when all exist and
-    // the host thread has handled what their showing queued (painting included).
-    void Create(const std::vector<std::string>& titles);
-    // Destroys every window still alive.
-    void DestroyAll();
-    // Windows made here that still exist.
-    int LiveCount() const;
+    void Create(const std::vector<std::string>& titles) override;
+    void DestroyAll() override;
+    int LiveCount() const override;
 
 private:
     static DWORD WINAPI ThreadMain(LPVOID self);

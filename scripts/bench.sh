@@ -1,16 +1,40 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them under Wine in a private Xvfb display and Wine prefix
-# (the same set-up as the tests), printing one table. They never fail on time: the exit
-# status is non-zero only when a run did not do its work or something crashed.
-# Arguments go to the bench: --calls N prints what each Win32 call costs with N windows,
-# --startup runs the start-up comparison alone.
-# The build tree is build/ unless VINDREL_BUILD_DIR names another.
+# (the same set-up as the tests), printing one Markdown table. They never fail on time: the
+# exit status is non-zero only when a run did not do its work or something crashed.
+# Arguments go to the bench: --calls N prints where a rebuild's and a sweep's time goes with
+# N target windows, --startup runs the start-up comparison alone.
+# The build tree is build/ unless VINDREL_BUILD_DIR names another. Wine's processes run on
+# one CPU with their Xvfb: VINDREL_BENCH_CPU if set, else the one idlest over one second.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VINDREL_BUILD_TARGETS=${VINDREL_BUILD_TARGETS:-vindrel_bench} "$root/scripts/build.sh"
 
+# The CPU with the most idle time between two reads of /proc/stat, one second apart.
+idlest_cpu() {
+  local before after
+  before=$(grep '^cpu[0-9]' /proc/stat)
+  sleep 1
+  after=$(grep '^cpu[0-9]' /proc/stat)
+  paste <(echo "$before") <(echo "$after") |
+    awk -v allowed="$(taskset -pc $$ | sed 's/.*: //')" '
+      BEGIN { n = split(allowed, parts, ","); for (i = 1; i <= n; i++) {
+                if (split(parts[i], r, "-") == 2) { for (c = r[1]; c <= r[2]; c++) ok[c] = 1 }
+                else ok[parts[i]] = 1 } }
+      { cpu = substr($1, 4); half = NF / 2; idle = $(half + 5) - $5
+        if ((cpu in ok) && (best == "" || idle > bestIdle)) { best = cpu; bestIdle = idle } }
+      END { print best }'
+}
+
 VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
 enter_test_desktop
-echo "machine: $(nproc) cores, $(uname -m), $(wine --version 2>/dev/null)"
-wine "$VINDREL_BUILD/bench/vindrel_bench.exe" "$@"
+# Every call to another process's window is a round trip through the wineserver, and making,
+# painting and destroying windows are round trips to the X server. With the bench, its target
+# process, the wineserver and Xvfb on one CPU they are switches on that CPU; spread over CPUs
+# they are wake-ups across them, whose cost varies several-fold with whatever else the
+# machine runs, and the ratios with it.
+cpu=${VINDREL_BENCH_CPU:-$(idlest_cpu)}
+taskset -pc "$cpu" "$xvfb_pid" >/dev/null
+echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')), $(wine --version 2>/dev/null); Wine on CPU $cpu; $(date -u '+%Y-%m-%d %H:%M UTC')"
+taskset -c "$cpu" wine "$VINDREL_BUILD/bench/vindrel_bench.exe" "$@"

@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr std::uintmax_t kMaxExeBytes = 64 * 1024;
+// The program is 23.5 KiB; its unwind tables back again (about 2 KiB from the run-time,
+// 5 KiB from our own objects) would take it over this.
+constexpr std::uintmax_t kMaxExeBytes = 25 * 1024;
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {
