@@ -30,18 +30,6 @@ namespace {
 // none of them: a lookup reads every top-level window's title.
 constexpr int kBystanders = 20;
 
-std::vector<std::string> Titles(const char* prefix, int count)
-{
-    std::vector<std::string> titles;
-    titles.reserve(count);
-    char title[64];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(title, sizeof title, "%s %05d", prefix, i);
-        titles.push_back(title);
-    }
-    return titles;
-}
-
 int ListCount(HWND list)
 {
     return static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -52,10 +40,7 @@ public:
     explicit Bench(CBlockerDlg& dlg)
         : m_dlg(dlg)
     {
-        m_floor.dialog = dlg.m_hWnd;
-        m_floor.openList = ::GetDlgItem(dlg.m_hWnd, IDC_OPEN_LIST);
-        m_floor.blockedList = ::GetDlgItem(dlg.m_hWnd, IDC_BLOCKED_LIST);
-        m_floor.font = MeasuringFont();
+        m_floor = FloorTargetsOf(dlg.m_hWnd);
         m_dlg.RefreshOpenWindows();
         m_baseline = ListCount(m_floor.openList);
     }
@@ -64,7 +49,7 @@ public:
 
     void Rebuild(const char* name, TargetWindows& targets, int n, const PairPlan& plan)
     {
-        targets.Create(Titles("bench window", n));
+        targets.Create(NumberedTitles("bench window", n));
         const int expected = m_baseline + targets.LiveCount();
         auto listed = [this, expected] { return ListCount(m_floor.openList) == expected; };
         const Run product{ nullptr, [this] { m_dlg.RefreshOpenWindows(); }, listed };
@@ -75,8 +60,8 @@ public:
 
     void SweepNoneMatching(TargetProcess& targets, int b, const PairPlan& plan)
     {
-        FillBlocked(Titles("blocked title", b));
-        targets.Create(Titles("bystander", kBystanders));
+        FillBlocked(NumberedTitles("blocked title", b));
+        targets.Create(NumberedTitles("bystander", kBystanders));
         // Ticks that close nothing are short; several make one timed run.
         const int inner = b >= 100 ? 1 : 100 / b;
         const Run product{ nullptr, [this] { Tick(); }, nullptr };
@@ -88,7 +73,7 @@ public:
 
     void SweepAllClosing(TargetProcess& targets, int b, const PairPlan& plan)
     {
-        const std::vector<std::string> titles = Titles("sweep target", b);
+        const std::vector<std::string> titles = NumberedTitles("sweep target", b);
         FillBlocked(titles);
         auto recreate = [&targets, &titles] {
             targets.DestroyAll();

@@ -22,14 +22,6 @@ constexpr int kPasses = 5;
 // sweep within seconds.
 constexpr int kMaxSweepTitles = 100;
 
-std::vector<std::string> Titles(const char* prefix, int count)
-{
-    std::vector<std::string> titles;
-    for (int i = 0; i < count; ++i)
-        titles.push_back(prefix + std::to_string(i));
-    return titles;
-}
-
 // Median of each figure over the passes.
 template <typename Phases>
 Phases MedianPhases(const std::vector<Phases>& passes, std::vector<double Phases::*> figures)
@@ -56,10 +48,7 @@ public:
     explicit CallCosts(CBlockerDlg& dlg)
         : m_dlg(dlg)
     {
-        m_floor.dialog = dlg.m_hWnd;
-        m_floor.openList = ::GetDlgItem(dlg.m_hWnd, IDC_OPEN_LIST);
-        m_floor.blockedList = ::GetDlgItem(dlg.m_hWnd, IDC_BLOCKED_LIST);
-        m_floor.font = MeasuringFont();
+        m_floor = FloorTargetsOf(dlg.m_hWnd);
     }
 
     int failures() const { return m_failures; }
@@ -72,7 +61,7 @@ public:
 
     RebuildCost Rebuild(TargetWindows& targets, int windows)
     {
-        targets.Create(Titles("call cost window ", windows));
+        targets.Create(NumberedTitles("call cost window", windows));
         std::vector<RebuildPhases> passes;
         std::vector<double> product, redrawOn;
         FloorTargets withRedraw = m_floor;
@@ -107,7 +96,7 @@ public:
 
     SweepCost Sweep(TargetProcess& targets, int titles)
     {
-        const std::vector<std::string> names = Titles("call cost target ", titles);
+        const std::vector<std::string> names = NumberedTitles("call cost target", titles);
         ::SendMessageA(m_floor.blockedList, LB_RESETCONTENT, 0, 0);
         for (const std::string& name : names)
             ::SendMessageA(m_floor.blockedList, LB_ADDSTRING, 0,

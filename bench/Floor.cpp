@@ -1,5 +1,6 @@
 #include "bench/Floor.h"
 #include "bench/Figures.h"
+#include "resource.h"
 
 #include <string.h>
 
@@ -103,6 +104,16 @@ LOGFONTA MeasuringFont()
     font.lfHeight = -(::GetDeviceCaps(screen, LOGPIXELSY) * 80 / 720);
     ::ReleaseDC(nullptr, screen);
     return font;
+}
+
+FloorTargets FloorTargetsOf(HWND dialog)
+{
+    FloorTargets targets;
+    targets.dialog = dialog;
+    targets.openList = ::GetDlgItem(dialog, IDC_OPEN_LIST);
+    targets.blockedList = ::GetDlgItem(dialog, IDC_BLOCKED_LIST);
+    targets.font = MeasuringFont();
+    return targets;
 }
 
 void FloorRebuild(const FloorTargets& t, RebuildPhases* phases)

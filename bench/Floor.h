@@ -40,6 +40,9 @@ struct SweepPhases {
 // resolution, every other field zero.
 LOGFONTA MeasuringFont();
 
+// The floor's targets on the dialog's own lists, with the measuring font worked out.
+FloorTargets FloorTargetsOf(HWND dialog);
+
 // Empties and refills the open list from the visible top-level windows and fits its
 // horizontal extent as the program does: the widest title wider than the list. With phases
 // given, adds where the time went to it (the timing costs a little itself).

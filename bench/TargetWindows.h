@@ -3,6 +3,7 @@
 // older and under Wine much dearer kind.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,18 @@ public:
     // Windows made here that still exist.
     virtual int LiveCount() const = 0;
 };
+
+// count titles "prefix 00000", "prefix 00001", ...: the list sorts them in the order made.
+inline std::vector<std::string> NumberedTitles(const char* prefix, int count)
+{
+    std::vector<std::string> titles;
+    titles.reserve(count);
+    char title[64];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(title, sizeof title, "%s %05d", prefix, i);
+        titles.push_back(title);
+    }
+    return titles;
+}
 
 }  // namespace vbench
