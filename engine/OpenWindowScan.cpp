@@ -19,7 +19,7 @@ void CBlockerDlg::RefreshOpenWindows()
     // milliseconds each time.)
     RECT client;
     GetDlgItem(IDC_OPEN_LIST).GetClientRect(&client);
-    const bool oldVerticalBar = (::GetWindowLongA(m_openList.m_hWnd, GWL_STYLE) & WS_VSCROLL) != 0;
+    const bool oldVerticalBar = (m_openList.GetStyle() & WS_VSCROLL) != 0;
     const int clientWidth = client.right + (oldVerticalBar ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
 
     DesktopWindows::EnumTopLevel(&CBlockerDlg::EnumOpenWindowsProc, reinterpret_cast<LPARAM>(this));

@@ -48,6 +48,11 @@ BOOL CWnd::IsIconic() const
     return ::IsIconic(m_hWnd);
 }
 
+DWORD CWnd::GetStyle() const
+{
+    return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE));
+}
+
 int CWnd::MessageBox(const char* text, const char* caption, UINT type)
 {
     return ::MessageBoxA(m_hWnd, text, caption, type);

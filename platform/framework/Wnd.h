@@ -21,6 +21,7 @@ public:
     // The window menu; with revert FALSE, the window's own copy that may be changed.
     HMENU GetSystemMenu(BOOL revert) const;
     BOOL IsIconic() const;
+    DWORD GetStyle() const;
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
     // WM_SETREDRAW: with FALSE the window stops repainting itself until it is turned on again.
     void SetRedraw(BOOL redraw = TRUE);
