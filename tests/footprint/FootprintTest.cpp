@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -197,11 +198,13 @@ TEST(IdleTest, UsesNoCpuWhileWaitingForTheNextTick)
     ASSERT_GE(busy, kClearlyMovedMs) << "the CPU reading did not follow " << rebuilds
                                      << " rebuilds in " << busyMs << " ms";
     const double perRebuild = busy / rebuilds;
-    const DWORD quietMs = std::clamp(static_cast<DWORD>(kClearlyMovedMs / perRebuild * kPollPeriodMs),
-                                     kShortestQuietMs, kLongestQuietMs);
+    // Long enough that a rebuild every kPollPeriodMs would use kClearlyMovedMs: rounded up to
+    // whole milliseconds, so that it never falls short of that by the rounding.
+    const double neededMs = std::ceil(kClearlyMovedMs / perRebuild * kPollPeriodMs);
+    ASSERT_LE(neededMs, kLongestQuietMs) << "a rebuild costs too little here (" << perRebuild
+                                         << " ms) for a 10 ms poll to show within " << kLongestQuietMs << " ms";
+    const DWORD quietMs = std::max(static_cast<DWORD>(neededMs), kShortestQuietMs);
     const double pollerMs = perRebuild * quietMs / kPollPeriodMs;
-    ASSERT_GE(pollerMs, kClearlyMovedMs) << "a rebuild costs too little here (" << perRebuild
-                                         << " ms) for a 10 ms poll to show within " << quietMs << " ms";
 
     // Lets the last rebuild's repaint settle before the quiet part is measured.
     ::Sleep(300);
