@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages that building, running and testing Vindrel need on Debian.
-# Does nothing when every one of them is already there.
+# Does nothing when every one of them is already there. With --list it only prints their
+# names, one a line (the Debian 13 lane makes its root from that list).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,11 @@ packages=(
   wine wine32:i386 fonts-wine xvfb xauth x11-utils x11-apps xdotool netpbm
   cmake ninja-build googletest python3
 )
+
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
