@@ -27,7 +27,11 @@ start_xvfb() {
 
 # Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
 # brought up to date instead of being reused as it is.
-prefix_layout=2
+prefix_layout=3
+
+# The screen's pixels per inch in the prefix (Wine's LogPixels): VINDREL_DPI, else Windows'
+# default of 96. It is part of the prefix's stamp, so a prefix is never reused at another.
+prefix_dpi=${VINDREL_DPI:-96}
 
 # Wine's own fonts (MS Sans Serif, Marlett, Tahoma, ...). This Wine looks for them in its data
 # folder's ../fonts (/usr/share/fonts), not in the folder that the fonts-wine package fills,
@@ -63,13 +67,14 @@ link_wine_fonts() {
   return 0
 }
 
-# Makes the prefix (wineboot), with or without Wine's virtual desktop, and reuses it later;
-# a prefix of an older layout is set up again, and the fonts are linked at every use.
+# Makes the prefix (wineboot), with or without Wine's virtual desktop, at prefix_dpi, and
+# reuses it later; a prefix of an older layout or another resolution is set up again, and the
+# fonts are linked at every use.
 # Usage: prepare_prefix DIR desktop|plain
 prepare_prefix() {
   export WINEPREFIX=$1
-  local mode=$2 stamp="$1/.vindrel-ready"
-  if [ "$(cat "$stamp" 2>/dev/null)" != "$prefix_layout" ]; then
+  local mode=$2 stamp="$1/.vindrel-ready" want="layout $prefix_layout, $prefix_dpi dpi"
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
     echo "wine-env: initialising Wine prefix $WINEPREFIX" >&2
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
@@ -79,8 +84,11 @@ prepare_prefix() {
       wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
       wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     fi
+    # Always written, 96 too, so that the stamp tells what the prefix really has.
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f >/dev/null 2>&1
+    # The registry is saved when the wineserver ends; the next process reads the new value.
     wineserver -w
-    echo "$prefix_layout" >"$stamp"
+    echo "$want" >"$stamp"
   fi
   link_wine_fonts
 }
