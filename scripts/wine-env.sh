@@ -32,6 +32,8 @@ prefix_layout=3
 # The screen's pixels per inch in the prefix (Wine's LogPixels): VINDREL_DPI, else Windows'
 # default of 96. It is part of the prefix's stamp, so a prefix is never reused at another.
 prefix_dpi=${VINDREL_DPI:-96}
+# The suites check that the screen really has it.
+export VINDREL_DPI=$prefix_dpi
 
 # Wine's own fonts (MS Sans Serif, Marlett, Tahoma, ...). This Wine looks for them in its data
 # folder's ../fonts (/usr/share/fonts), not in the folder that the fonts-wine package fills,

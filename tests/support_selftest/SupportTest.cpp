@@ -4,12 +4,33 @@
 // come into a test's counts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "tests/support/DialogDriver.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestWindow.h"
 
 using namespace vtest;
+
+// The screen's resolution is the one the test prefix was set up with (the scripts export it
+// as VINDREL_DPI): a run meant for 120 pixels per inch on a prefix left at 96 would pass for
+// it. A run outside the scripts has no such figure.
+TEST(TestPrefixTest, TheScreenHasThePixelsPerInchThePrefixWasSetUpWith)
+{
+    const char* asked = std::getenv("VINDREL_DPI");
+    if (asked == nullptr || *asked == '\0')
+        GTEST_SKIP() << "VINDREL_DPI is not set: not run by the scripts";
+    const int expected = std::atoi(asked);
+    HDC screen = ::GetDC(nullptr);
+    const int x = ::GetDeviceCaps(screen, LOGPIXELSX);
+    const int y = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    std::printf("screen: %d x %d pixels per inch\n", x, y);
+    EXPECT_EQ(x, expected);
+    EXPECT_EQ(y, expected);
+}
 
 TEST(TestWindowTest, RecordsCloseCommandsInOrderOfArrivalAcrossWindows)
 {
