@@ -18,6 +18,12 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# What a lane builds and runs with, for its log. Also run inside the Debian 13 root.
+toolchain() {
+  echo "lanes: $(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null)," \
+    "$(i686-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1)"
+}
+
 # --- The Debian 13 root ---------------------------------------------------------------------
 
 suite=trixie
@@ -105,7 +111,8 @@ enter_root() {
   chroot --userspec="$uid:$gid" "$rootfs" /usr/bin/env -i \
     PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME="$home" LANG=C.UTF-8 \
     VINDREL_BUILD_DIR="$inner_clone/build-debian13" ${WINEDEBUG:+WINEDEBUG="$WINEDEBUG"} \
-    /bin/bash -c 'mkdir -p "$HOME" && exec "$0"/scripts/test.sh' "$inner_clone" || status=$?
+    /bin/bash -c "$(declare -f toolchain)"'; mkdir -p "$HOME" && toolchain && exec "$0"/scripts/test.sh' \
+    "$inner_clone" || status=$?
   undo_mounts
   return "$status"
 }
@@ -125,8 +132,8 @@ run_debian13() {
 
 run_lane() {
   case $1 in
-    debian12-96) VINDREL_BUILD_DIR=$root/build "$root/scripts/test.sh" ;;
-    debian12-120) VINDREL_BUILD_DIR=$root/build-120 VINDREL_DPI=120 "$root/scripts/test.sh" ;;
+    debian12-96) toolchain && VINDREL_BUILD_DIR=$root/build "$root/scripts/test.sh" ;;
+    debian12-120) toolchain && VINDREL_BUILD_DIR=$root/build-120 VINDREL_DPI=120 "$root/scripts/test.sh" ;;
     debian13-96) run_debian13 ;;
   esac
 }
@@ -178,15 +185,19 @@ done
 unset pid
 set +m
 
-failed=0
+failed=0 suites_passed=0 suites_failed=0
 for lane in "${lanes[@]}"; do
   log=$logs/$lane.log
   echo
   echo "== lane $lane =="
   # CTest's summary, from its pass line to the end; a lane that never got there shows how
   # its set-up ended instead.
-  if grep -q 'tests passed, .* tests failed out of' "$log"; then
-    sed -n '/tests passed, .* tests failed out of/,$p' "$log"
+  summary=$(grep -m1 -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" || true)
+  if [ -n "$summary" ]; then
+    sed -n '/^[0-9]*% tests passed, [0-9]* tests* failed out of/,$p' "$log"
+    read -r bad total < <(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/')
+    suites_failed=$((suites_failed + bad))
+    suites_passed=$((suites_passed + total - bad))
   else
     echo "(no CTest summary: the lane did not get to its tests; the end of its log:)"
     tail -n 20 "$log"
@@ -201,4 +212,6 @@ for lane in "${lanes[@]}"; do
   printf '%-14s %-10s %6dm%02ds  %s\n' "$lane" "${result[$lane]}" \
     $((took[$lane] / 60)) $((took[$lane] % 60)) "build-lanes/$lane.log"
 done
+# The suites of every lane together, in the closing line that CI reads.
+echo "suites: $suites_passed passed, $suites_failed failed"
 exit "$failed"
