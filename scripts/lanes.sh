@@ -83,13 +83,14 @@ ready_root() {
 
 # Runs inside a mount and PID namespace of its own (see run_debian13): whatever happens, the
 # mounts vanish and every process started in the root is ended when this one ends.
+mounted=()
+undo_mounts() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" || true; done
+  mounted=()
+}
+
 enter_root() {
-  local mounted=()
-  undo_mounts() {
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" || true; done
-    mounted=()
-  }
   trap undo_mounts EXIT
   trap 'exit 130' INT TERM
   # A proc of this PID namespace's own, so the root sees only its own processes.
