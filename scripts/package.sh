@@ -11,7 +11,10 @@ VINDREL_SETUP=build VINDREL_BUILD_TARGETS=vindrel "$root/scripts/build.sh" >/dev
 
 out="$build/package"
 rm -rf "$out"
-cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+# The zip records each file's owner: packed as root, whoever builds, it is the same bytes.
+owner=()
+[ "$(id -u)" -eq 0 ] || owner=(fakeroot)
+"${owner[@]}" cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 rm -rf "$out/_CPack_Packages"
 zip=$(cd "$out" && ls vindrel-*-win32.zip)
 (cd "$out" && sha256sum "$zip" >SHA256SUMS)

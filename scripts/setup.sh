@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  cmake ninja-build googletest python3
+  cmake ninja-build googletest python3 fakeroot
 )
 if [ "${VINDREL_SETUP:-all}" != build ]; then
   packages+=(wine wine32:i386 fonts-wine xvfb xauth x11-utils x11-apps xdotool netpbm)
