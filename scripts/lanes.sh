@@ -35,7 +35,7 @@ inner_clone=/vindrel
 # Everything that decides what the root holds: when any of it changes, the root is made again.
 root_recipe() {
   echo "mmdebstrap --variant=apt --architectures=amd64,i386 $suite"
-  "$root/scripts/setup.sh" --list
+  VINDREL_SETUP=all "$root/scripts/setup.sh" --list
 }
 
 make_root() {
@@ -52,7 +52,7 @@ make_root() {
   as_root rm -rf --one-file-system "$new"
   local start=$SECONDS
   if ! as_root mmdebstrap --variant=apt --architectures=amd64,i386 \
-      --include="$("$root/scripts/setup.sh" --list | paste -sd, -)" "$suite" "$new"; then
+      --include="$(VINDREL_SETUP=all "$root/scripts/setup.sh" --list | paste -sd, -)" "$suite" "$new"; then
     as_root rm -rf --one-file-system "$new"
     echo "lanes: mmdebstrap could not make the Debian 13 root (is the Debian archive reachable?)" >&2
     return 1
