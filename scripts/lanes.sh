@@ -112,6 +112,7 @@ enter_root() {
   chroot --userspec="$uid:$gid" "$rootfs" /usr/bin/env -i \
     PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME="$home" LANG=C.UTF-8 \
     VINDREL_BUILD_DIR="$inner_clone/build-debian13" ${WINEDEBUG:+WINEDEBUG="$WINEDEBUG"} \
+    ${source_date_epoch:+SOURCE_DATE_EPOCH="$source_date_epoch"} \
     /bin/bash -c "$(declare -f toolchain)"'; mkdir -p "$HOME" && toolchain && exec "$0"/scripts/test.sh' \
     "$inner_clone" || status=$?
   undo_mounts
@@ -124,9 +125,12 @@ run_debian13() {
     return 1
   fi
   echo "lanes: Debian 13 root $rootfs ($(cat "$rootfs/etc/debian_version"))"
+  # The root has no git to read the last commit's time, which the build stamps the program
+  # with: it is given the one read here, so that its build makes the same bytes.
+  local epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
   # --kill-child: should this script be killed outright, the namespace's processes go too.
   as_root unshare --mount --propagation private --pid --fork --kill-child \
-    "$root/scripts/lanes.sh" --enter-root "$rootfs"
+    "$root/scripts/lanes.sh" --enter-root "$rootfs" "$epoch"
 }
 
 # --- Lanes ----------------------------------------------------------------------------------
@@ -141,6 +145,7 @@ run_lane() {
 
 if [ "${1:-}" = --enter-root ]; then
   rootfs=$2  # under sudo, HOME may no longer be the caller's
+  source_date_epoch=$3
   enter_root
   exit
 fi
