@@ -167,16 +167,23 @@ mkdir -p "$logs"
 # Each lane is a process group of its own, so that an interruption reaches all of it and
 # each lane's own traps end its Xvfb, wineserver and mounts.
 set -m
-declare -A pid started
+declare -A pid
 stop_lanes() {
   local lane
   for lane in "${!pid[@]}"; do kill -TERM -- "-${pid[$lane]}" 2>/dev/null || true; done
   for lane in "${!pid[@]}"; do wait "${pid[$lane]}" 2>/dev/null || true; done
 }
 trap 'stop_lanes; exit 130' INT TERM
+# Each lane times itself: they end in any order.
+timed_lane() {
+  local start=$SECONDS status=0
+  run_lane "$1" || status=$?
+  echo "$((SECONDS - start))" >"$logs/$1.seconds"
+  return "$status"
+}
 for lane in "${lanes[@]}"; do
-  started[$lane]=$SECONDS
-  run_lane "$lane" >"$logs/$lane.log" 2>&1 </dev/null &
+  rm -f "$logs/$lane.seconds"
+  timed_lane "$lane" >"$logs/$lane.log" 2>&1 </dev/null &
   pid[$lane]=$!
 done
 
@@ -184,7 +191,7 @@ declare -A result took
 for lane in "${lanes[@]}"; do
   status=0
   wait "${pid[$lane]}" || status=$?
-  took[$lane]=$((SECONDS - started[$lane]))
+  took[$lane]=$(cat "$logs/$lane.seconds" 2>/dev/null || echo 0)
   result[$lane]=pass
   [ "$status" -eq 0 ] || result[$lane]="FAIL ($status)"
 done
