@@ -214,15 +214,17 @@ for lane in "${lanes[@]}"; do
   else
     echo "(no CTest summary: the lane did not get to its tests; the end of its log:)"
     tail -n 20 "$log"
+    # A lane that ran no suite proved nothing, whatever its exit status.
+    [ "${result[$lane]}" != pass ] || result[$lane]="FAIL (no tests)"
   fi
   [ "${result[$lane]}" = pass ] || failed=1
 done
 
 echo
 echo "== lanes =="
-printf '%-14s %-10s %9s  %s\n' lane result time log
+printf '%-14s %-16s %9s  %s\n' lane result time log
 for lane in "${lanes[@]}"; do
-  printf '%-14s %-10s %6dm%02ds  %s\n' "$lane" "${result[$lane]}" \
+  printf '%-14s %-16s %6dm%02ds  %s\n' "$lane" "${result[$lane]}" \
     $((took[$lane] / 60)) $((took[$lane] % 60)) "build-lanes/$lane.log"
 done
 # The suites of every lane together, in the closing line that CI reads.
