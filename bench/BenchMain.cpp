@@ -26,6 +26,10 @@ static CWinApp benchApp;
 namespace vbench {
 namespace {
 
+// Pairs of instrumented starts for the start-up's phases: its medians repeat to a few
+// hundredths of a millisecond.
+constexpr int kPhasePairs = 40;
+
 // Windows of the target process that stay open while the sweeps look up titles that match
 // none of them: a lookup reads every top-level window's title.
 constexpr int kBystanders = 20;
@@ -175,6 +179,7 @@ int RunAll(int callCostWindows, bool startupOnly)
     }
     if (callCostWindows <= 0) {
         failures += StartupBench({ 30, 300, 50 });
+        failures += StartupPhases(kPhasePairs);
         std::printf("\nratio: the median of the per-pair ratios Vindrel / floor; IQR: their "
                     "interquartile range; ±95 %%: the median's confidence half-width. "
                     "Whole run: %.0f s.\n", (NowUs() - start) / 1e6);
