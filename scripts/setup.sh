@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the packages that building, running and testing Vindrel need on Debian.
-# Does nothing when every one of them is already there.
+# Does nothing when every one of them is already there. VINDREL_SETUP=build asks only for
+# what building needs (packing the release runs nothing under Wine).
 set -euo pipefail
 
 packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  wine wine32:i386 fonts-wine xvfb xauth x11-utils x11-apps xdotool netpbm
-  cmake ninja-build googletest python3
+  cmake ninja-build googletest python3 fakeroot
 )
+if [ "${VINDREL_SETUP:-all}" != build ]; then
+  packages+=(wine wine32:i386 fonts-wine xvfb xauth x11-utils x11-apps xdotool netpbm)
+fi
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
@@ -24,7 +27,7 @@ as_root() {
 }
 
 echo "setup: installing ${missing[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
 fi
 as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
