@@ -14,6 +14,7 @@
 #include "bench/CallCosts.h"
 #include "bench/Figures.h"
 #include "bench/Floor.h"
+#include "bench/Memory.h"
 #include "bench/Startup.h"
 #include "bench/TargetProcess.h"
 #include "bench/WindowHost.h"
@@ -25,6 +26,10 @@ static CWinApp benchApp;
 
 namespace vbench {
 namespace {
+
+// Pairs of instrumented starts for the start-up's phases: its medians repeat to a few
+// hundredths of a millisecond.
+constexpr int kPhasePairs = 40;
 
 // Windows of the target process that stay open while the sweeps look up titles that match
 // none of them: a lookup reads every top-level window's title.
@@ -175,6 +180,7 @@ int RunAll(int callCostWindows, bool startupOnly)
     }
     if (callCostWindows <= 0) {
         failures += StartupBench({ 30, 300, 50 });
+        failures += StartupPhases(kPhasePairs);
         std::printf("\nratio: the median of the per-pair ratios Vindrel / floor; IQR: their "
                     "interquartile range; ±95 %%: the median's confidence half-width. "
                     "Whole run: %.0f s.\n", (NowUs() - start) / 1e6);
@@ -187,9 +193,12 @@ int RunAll(int callCostWindows, bool startupOnly)
 }  // namespace vbench
 
 // "--calls N" prints what each call costs with N target windows instead of the table;
-// "--startup" runs the start-up row alone.
+// "--startup" runs the start-up rows and phases alone; "--memory [N]" measures memory instead,
+// the last time after N rebuilds (20,000 unless given).
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
+        return vbench::MemoryBench(argc == 3 ? std::atoi(argv[2]) : 20000) == 0 ? 0 : 1;
     const bool calls = argc == 3 && std::strcmp(argv[1], "--calls") == 0;
     const bool startupOnly = argc == 2 && std::strcmp(argv[1], "--startup") == 0;
     return vbench::RunAll(calls ? std::atoi(argv[2]) : 0, startupOnly);

@@ -6,18 +6,6 @@
 
 namespace vbench {
 
-double NowUs()
-{
-    static const double ticksPerUs = [] {
-        LARGE_INTEGER frequency;
-        ::QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1e6;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / ticksPerUs;
-}
-
 double Median(std::vector<double> values)
 {
     if (values.empty())
@@ -53,9 +41,6 @@ Sample Timed(const Run& run, int inner)
     };
 }
 
-namespace {
-
-// The q-quantile of sorted values, interpolated between neighbours.
 double Quantile(const std::vector<double>& sorted, double q)
 {
     const double at = q * static_cast<double>(sorted.size() - 1);
@@ -63,6 +48,8 @@ double Quantile(const std::vector<double>& sorted, double q)
     const size_t above = std::min(below + 1, sorted.size() - 1);
     return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
 }
+
+namespace {
 
 // Half the width of the median's 95 % confidence interval, from the order statistics that
 // bound it (the normal approximation of the binomial count below the median).

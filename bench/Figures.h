@@ -2,15 +2,17 @@
 #pragma once
 #include <windows.h>
 
+#include "bench/Clock.h"
+
 #include <functional>
 #include <vector>
 
 namespace vbench {
 
-// Microseconds from a fixed start, at the performance counter's resolution.
-double NowUs();
-
 double Median(std::vector<double> values);
+
+// The q-quantile of sorted values, interpolated between neighbours.
+double Quantile(const std::vector<double>& sorted, double q);
 
 // Handles every message already queued for this thread, without waiting.
 void PumpPending();

@@ -1,5 +1,5 @@
 #include "bench/Floor.h"
-#include "bench/Figures.h"
+#include "bench/Clock.h"
 #include "resource.h"
 
 #include <string.h>

@@ -1,111 +1,180 @@
 #include "bench/Startup.h"
 #include "bench/Figures.h"
+#include "bench/Launch.h"
+#include "bench/StartupMarks.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace vbench {
 
 namespace {
 
-constexpr DWORD kShowTimeoutMs = 20000;
-constexpr DWORD kEndTimeoutMs = 10000;
-
-// A path given relative to the bench executable's own folder.
-std::string NextToBench(const char* relative)
+// Milliseconds from the start to the dialog shown and painted, or negative when it failed.
+double StartAndEnd(const std::string& exe)
 {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    const size_t slash = dir.find_last_of("\\/");
-    dir.resize(slash == std::string::npos ? 0 : slash + 1);
-    std::string result = dir + relative;
-    for (char& c : result)
-        if (c == '/')
-            c = '\\';
-    return result;
+    Launch program(exe);
+    const double ms = (program.shownUs() - program.startUs()) / 1000.0;
+    return program.ok() && program.end() ? ms : -1;
 }
 
-struct Search {
-    DWORD processId;
-    HWND found;
+Comparison CompareStarts(const PairPlan& plan, const char* floorExe)
+{
+    const std::string program = NextToBench(VINDREL_EXE_FROM_BENCH);
+    const std::string floor = NextToBench(floorExe);
+    // The first start of each, the untimed warm-up, brings both images and Wine's DLLs into
+    // the caches.
+    return ComparePairs(plan, [&program] { return StartAndEnd(program) * 1000; },
+                        [&floor] { return StartAndEnd(floor) * 1000; });
+}
+
+struct Phase {
+    const char* name;
+    StartupMark from;  // kMarkCount: the bench's CreateProcess
+    StartupMark to;    // kMarkCount: the program gone idle, its first paint done
+    const char* vindrel;  // what Vindrel does in it, beyond what the floor does
 };
 
-BOOL CALLBACK FindShownDialog(HWND window, LPARAM lParam)
+const Phase kPhases[] = {
+    { "process start to the entry point (WinMain)", kMarkCount, kMarkEntry,
+      "the C run-time's start-up and static initialisation (the application object)" },
+    { "framework set-up", kMarkEntryReady, kMarkDialogCall,
+      "InitInstance, the dialog object and its icon, the template's look-up" },
+    { "dialog creation", kMarkDialogCall, kMarkInitDialog,
+      "the template found and locked by hand, the dialog subclassed into the map" },
+    { "initialisation before the scan: window menu, icons", kMarkInitDialog, kMarkInitScanStart,
+      "the data exchange attaching the lists, CString and CMenu" },
+    { "the initialisation's scan", kMarkInitScanStart, kMarkInitScanEnd,
+      "CListBox, CString, CFont and CClientDC around the same calls" },
+    { "timer, centring, showing, up to the first activation", kMarkInitScanEnd,
+      kMarkActivationScanStart, "the framework's centring, the map's dispatch" },
+    { "the first activation's scan", kMarkActivationScanStart, kMarkActivationScanEnd,
+      "as the initialisation's scan" },
+    { "first paint, to idle", kMarkActivationScanEnd, kMarkCount,
+      "OnPaint's IsIconic for each paint of the dialog, the map's dispatch" },
+};
+constexpr int kPhaseCount = sizeof kPhases / sizeof kPhases[0];
+
+// One start of an instrumented copy: the milliseconds of every phase and of the whole start
+// less the probe's own set-up, or an empty vector when it failed.
+std::vector<double> MarkedStart(const std::string& exe)
 {
-    auto* search = reinterpret_cast<Search*>(lParam);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner != search->processId || !::IsWindowVisible(window))
-        return TRUE;
-    char title[16] = {};
-    ::GetWindowTextA(window, title, sizeof title);
-    if (std::strcmp(title, "Vindrel") != 0)
-        return TRUE;
-    search->found = window;
-    return FALSE;
+    static int sequence = 0;
+    char name[64];
+    StartupMarksName(::GetCurrentProcessId(), ++sequence, name);
+    HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                          sizeof(StartupMarks), name);
+    if (mapping == nullptr)
+        return {};
+    auto* marks = static_cast<StartupMarks*>(
+        ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(StartupMarks)));
+    std::vector<double> phases;
+    if (marks != nullptr) {
+        const std::string variable = std::string(kStartupMarksVariable) + "=" + name;
+        Launch program(exe, variable.c_str());
+        if (program.ok() && program.end()) {
+            auto at = [&](StartupMark mark, bool start) {
+                if (mark == kMarkCount)
+                    return start ? program.startUs() : program.shownUs();
+                return CounterUs(marks->at[mark]);
+            };
+            bool complete = true;
+            for (int m = 0; m < kMarkCount; ++m)
+                complete = complete && marks->at[m] != 0;
+            double sum = 0;
+            for (const Phase& phase : kPhases) {
+                const double ms = (at(phase.to, false) - at(phase.from, true)) / 1000.0;
+                complete = complete && ms >= 0;
+                phases.push_back(ms);
+                sum += ms;
+            }
+            phases.push_back(sum);
+            if (!complete) {
+                std::fprintf(stderr, "bench: %s left a start-up mark unset or out of order\n",
+                             exe.c_str());
+                phases.clear();
+            }
+        }
+        ::UnmapViewOfFile(marks);
+    }
+    ::CloseHandle(mapping);
+    return phases;
 }
 
-// Starts the program, waits for its dialog to be visible and ends it again; returns the
-// milliseconds from the start to the visible dialog, or a negative number when it failed.
-double LaunchOnce(const std::string& exe)
+double Quartile(std::vector<double> values, double q)
 {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::string commandLine = "\"" + exe + "\"";
-
-    const double start = NowUs();
-    if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process)) {
-        std::fprintf(stderr, "bench: cannot start %s (error %lu)\n", exe.c_str(),
-                     static_cast<unsigned long>(::GetLastError()));
-        return -1;
-    }
-    Search search = { process.dwProcessId, nullptr };
-    for (;;) {
-        ::EnumWindows(&FindShownDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr || NowUs() - start > kShowTimeoutMs * 1000.0)
-            break;
-        ::Sleep(1);
-    }
-    const double elapsedMs = (NowUs() - start) / 1000.0;
-
-    bool ended = false;
-    if (search.found != nullptr) {
-        ::PostMessageA(search.found, WM_CLOSE, 0, 0);
-        ended = ::WaitForSingleObject(process.hProcess, kEndTimeoutMs) == WAIT_OBJECT_0;
-    }
-    if (!ended) {
-        std::fprintf(stderr, "bench: %s %s; ending it\n", exe.c_str(),
-                     search.found ? "did not end on WM_CLOSE" : "showed no dialog");
-        ::TerminateProcess(process.hProcess, 1);
-        ::WaitForSingleObject(process.hProcess, kEndTimeoutMs);
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return search.found != nullptr && ended ? elapsedMs : -1;
+    std::sort(values.begin(), values.end());
+    return Quantile(values, q);
 }
 
 }  // namespace
 
 int StartupBench(const PairPlan& plan)
 {
-    const std::string program = NextToBench(VINDREL_EXE_FROM_BENCH);
-    const std::string bare = NextToBench("bare_dialog.exe");
-    // The first start of each, the untimed warm-up, brings both images and Wine's DLLs into
-    // the caches.
-    const Sample launchProgram = [&program] { return LaunchOnce(program) * 1000; };
-    const Sample launchBare = [&bare] { return LaunchOnce(bare) * 1000; };
-    const Comparison c = ComparePairs(plan, launchProgram, launchBare);
-    PrintRow("start-up to a visible dialog (floor: a bare Win32 program showing one empty dialog)",
-             1, "ms", 1000, c);
-    if (c.failed != 0)
-        std::fprintf(stderr, "bench: FAILED: %d starts showed no dialog or did not end\n", c.failed);
-    return c.failed;
+    int failed = 0;
+    const Comparison like = CompareStarts(plan, "startup_floor.exe");
+    PrintRow("start-up to the dialog shown and painted (floor: a plain Win32 program doing the "
+             "same start-up work)", 1, "ms", 1000, like);
+    failed += like.failed;
+    const Comparison bare = CompareStarts(plan, "bare_dialog.exe");
+    PrintRow("start-up to the dialog shown and painted (floor: a bare Win32 program showing one "
+             "empty dialog)", 1, "ms", 1000, bare);
+    failed += bare.failed;
+    if (failed != 0)
+        std::fprintf(stderr, "bench: FAILED: %d starts showed no dialog or did not end\n", failed);
+    return failed;
+}
+
+int StartupPhases(int pairs)
+{
+    const std::string program = NextToBench("vindrel_startup_probe.exe");
+    const std::string floor = NextToBench("startup_floor_probe.exe");
+    int failed = 0;
+    MarkedStart(program);
+    MarkedStart(floor);
+    // Per phase: Vindrel's figures, the floor's, and their differences pair by pair.
+    std::vector<std::vector<double>> ours(kPhaseCount + 1), floors(kPhaseCount + 1),
+        differences(kPhaseCount + 1);
+    for (int pair = 0; pair < pairs; ++pair) {
+        const bool programFirst = pair % 2 == 0;
+        const std::vector<double> first = MarkedStart(programFirst ? program : floor);
+        const std::vector<double> second = MarkedStart(programFirst ? floor : program);
+        const std::vector<double>& p = programFirst ? first : second;
+        const std::vector<double>& f = programFirst ? second : first;
+        if (p.empty() || f.empty()) {
+            ++failed;
+            continue;
+        }
+        for (int i = 0; i <= kPhaseCount; ++i) {
+            ours[i].push_back(p[i]);
+            floors[i].push_back(f[i]);
+            differences[i].push_back(p[i] - f[i]);
+        }
+    }
+    if (ours[0].empty())
+        return failed + 1;
+    std::printf("\nWhere start-up goes: instrumented copies of Vindrel and of the like-for-like "
+                "floor, %zu pairs of starts, median ms per phase; the floor's time is the "
+                "system's (Wine and the X server), Vindrel − floor is ours.\n\n",
+                ours[0].size());
+    std::printf("| phase | Vindrel | floor | Vindrel − floor | IQR of the differences | ours in it |\n");
+    std::printf("|---|---:|---:|---:|---:|---|\n");
+    for (int i = 0; i <= kPhaseCount; ++i) {
+        const bool whole = i == kPhaseCount;
+        std::printf("| %s | %.2f | %.2f | %+.2f | %+.2f to %+.2f | %s |\n",
+                    whole ? "whole start-up (the phases added up)" : kPhases[i].name,
+                    Median(ours[i]), Median(floors[i]), Median(differences[i]),
+                    Quartile(differences[i], 0.25), Quartile(differences[i], 0.75),
+                    whole ? "" : kPhases[i].vindrel);
+    }
+    std::fflush(stdout);
+    if (failed != 0)
+        std::fprintf(stderr, "bench: FAILED: %d pairs of instrumented starts\n", failed);
+    return failed;
 }
 
 }  // namespace vbench

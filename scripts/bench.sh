@@ -3,7 +3,8 @@
 # (the same set-up as the tests), printing one Markdown table. They never fail on time: the
 # exit status is non-zero only when a run did not do its work or something crashed.
 # Arguments go to the bench: --calls N prints where a rebuild's and a sweep's time goes with
-# N target windows, --startup runs the start-up comparison alone.
+# N target windows, --startup runs the start-up rows and their phases alone, --memory [N]
+# measures the memory of Vindrel and its floor instead (the last time after N rebuilds).
 # The build tree is build/ unless VINDREL_BUILD_DIR names another. Wine's processes run on
 # one CPU with their Xvfb: VINDREL_BENCH_CPU if set, else the one idlest over one second.
 set -euo pipefail

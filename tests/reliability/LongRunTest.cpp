@@ -1,7 +1,8 @@
 // A long day of use in a few minutes: the open list rebuilt and the blocked list refitted tens of
 // thousands of times, as ticks and activation changes do over a day. Every rebuild and
-// refit makes and frees a font and a display context per title, so a leak of either would
-// pile up here; the widths and the counts of the process's GDI and USER objects show it.
+// refit makes and frees a font and a display context per title, and strings for the titles,
+// so a leak of any would pile up here; the widths, the counts of the process's GDI and USER
+// objects and its private bytes show it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/reliability/GuiObjects.h"
+#include "tests/reliability/PrivateBytes.h"
 #include "tests/reliability/Titles.h"
 #include "tests/reliability/WindowCrowd.h"
 #include "tests/support/DialogDriver.h"
@@ -116,6 +118,7 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     }
     vtest::PumpPending();
     const reltest::GuiObjectCount before = reltest::CountGuiObjects();
+    const long long privateBefore = reltest::PrivateBytes();
 
     const DWORD start = ::GetTickCount();
     for (int i = 0; i < std::max(kRebuilds, kRefits); ++i) {
@@ -129,8 +132,15 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     const DWORD elapsed = ::GetTickCount() - start;
     vtest::PumpPending();
     const reltest::GuiObjectCount after = reltest::CountGuiObjects();
-    std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld\n",
-                kRebuilds, kWindows, kRefits, elapsed, before.gdi, after.gdi, before.user, after.user);
+    const long long privateAfter = reltest::PrivateBytes();
+    // What a leak of one title's text per rebuild would have added, measured in this process
+    // now: as many copies of the run's shortest title, held and freed again. Taken after the
+    // run, so that no room it leaves in the heap could hide such a leak during the run.
+    const long long oneTitleLeak = reltest::GrowthOfCopies(m_prefix + "item 10", kRebuilds);
+    std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld; "
+                "private bytes %lld -> %lld KiB, where a leak of one title per rebuild would add %lld KiB\n",
+                kRebuilds, kWindows, kRefits, elapsed, before.gdi, after.gdi, before.user, after.user,
+                privateBefore / 1024, privateAfter / 1024, oneTitleLeak / 1024);
 
     ASSERT_TRUE(::IsWindow(m_dlg.hwnd()));
     DWORD_PTR answer = 0;
@@ -157,6 +167,13 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     }
     EXPECT_LE(after.gdi, before.gdi + kSlack) << "GDI objects held grew over the run";
     EXPECT_LE(after.user, before.user + kSlack) << "USER objects held grew over the run";
+    // The reading must see memory being held, or a flat figure would prove nothing; then the
+    // run may add less than half of what that leak would.
+    ASSERT_GT(privateBefore, 0);
+    ASSERT_GT(oneTitleLeak, 0) << "private bytes did not follow memory being held";
+    EXPECT_LT(2 * (privateAfter - privateBefore), oneTitleLeak)
+        << "private bytes grew over the run by " << privateAfter - privateBefore
+        << " bytes, half of what a leak of one title per rebuild would add or more";
     // And the handle tables still have room: a fresh font can be made.
     HFONT fresh = ::CreateFontA(-10, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     EXPECT_NE(fresh, nullptr);
