@@ -9,19 +9,25 @@ class CWinApp;
 class CDialog;
 class CBlockerDlg;
 
-// Member functions are called with the object in ECX (thiscall), as GCC does for i686.
+// Member functions are called with the object in ECX (thiscall), as GCC does for i686; the
+// x86_64 convention passes it as the first argument, like a free function's.
 #pragma GCC diagnostic ignored "-Wattributes"  // thiscall on the free wrapper functions
 #define VINDREL_PROBE_THISCALL __attribute__((thiscall))
 
+// The linker's names for them: i686 symbols carry a leading underscore, x86_64 ones do not.
+#define VINDREL_PROBE_QUOTE(text) #text
+#define VINDREL_PROBE_PREFIX(prefix) VINDREL_PROBE_QUOTE(prefix)
+#define VINDREL_PROBE_SYMBOL(name) VINDREL_PROBE_PREFIX(__USER_LABEL_PREFIX__) #name
+
 extern "C" {
-CWinApp* RealGetCurrent() __asm__("___real__ZN7CWinApp10GetCurrentEv");
-CWinApp* WrapGetCurrent() __asm__("___wrap__ZN7CWinApp10GetCurrentEv");
-INT_PTR VINDREL_PROBE_THISCALL RealDoModal(CDialog*) __asm__("___real__ZN7CDialog7DoModalEv");
-INT_PTR VINDREL_PROBE_THISCALL WrapDoModal(CDialog*) __asm__("___wrap__ZN7CDialog7DoModalEv");
-BOOL VINDREL_PROBE_THISCALL RealOnInitDialog(CDialog*) __asm__("___real__ZN7CDialog12OnInitDialogEv");
-BOOL VINDREL_PROBE_THISCALL WrapOnInitDialog(CDialog*) __asm__("___wrap__ZN7CDialog12OnInitDialogEv");
-void VINDREL_PROBE_THISCALL RealRefresh(CBlockerDlg*) __asm__("___real__ZN11CBlockerDlg18RefreshOpenWindowsEv");
-void VINDREL_PROBE_THISCALL WrapRefresh(CBlockerDlg*) __asm__("___wrap__ZN11CBlockerDlg18RefreshOpenWindowsEv");
+CWinApp* RealGetCurrent() __asm__(VINDREL_PROBE_SYMBOL(__real__ZN7CWinApp10GetCurrentEv));
+CWinApp* WrapGetCurrent() __asm__(VINDREL_PROBE_SYMBOL(__wrap__ZN7CWinApp10GetCurrentEv));
+INT_PTR VINDREL_PROBE_THISCALL RealDoModal(CDialog*) __asm__(VINDREL_PROBE_SYMBOL(__real__ZN7CDialog7DoModalEv));
+INT_PTR VINDREL_PROBE_THISCALL WrapDoModal(CDialog*) __asm__(VINDREL_PROBE_SYMBOL(__wrap__ZN7CDialog7DoModalEv));
+BOOL VINDREL_PROBE_THISCALL RealOnInitDialog(CDialog*) __asm__(VINDREL_PROBE_SYMBOL(__real__ZN7CDialog12OnInitDialogEv));
+BOOL VINDREL_PROBE_THISCALL WrapOnInitDialog(CDialog*) __asm__(VINDREL_PROBE_SYMBOL(__wrap__ZN7CDialog12OnInitDialogEv));
+void VINDREL_PROBE_THISCALL RealRefresh(CBlockerDlg*) __asm__(VINDREL_PROBE_SYMBOL(__real__ZN11CBlockerDlg18RefreshOpenWindowsEv));
+void VINDREL_PROBE_THISCALL WrapRefresh(CBlockerDlg*) __asm__(VINDREL_PROBE_SYMBOL(__wrap__ZN11CBlockerDlg18RefreshOpenWindowsEv));
 }
 
 // WinMain's first call: the entry point reached.

@@ -5,11 +5,19 @@
 # Arguments go to the bench: --calls N prints where a rebuild's and a sweep's time goes with
 # N target windows, --startup runs the start-up rows and their phases alone, --memory [N]
 # measures the memory of Vindrel and its floor instead (the last time after N rebuilds).
-# The build tree is build/ unless VINDREL_BUILD_DIR names another. Wine's processes run on
-# one CPU with their Xvfb: VINDREL_BENCH_CPU if set, else the one idlest over one second.
+# The build is the one that the tests run here (i686 where this machine runs 32-bit programs,
+# else x86_64; VINDREL_ARCH picks one outright), and the first line names it. The build tree
+# is build/ (build-x64/) unless VINDREL_BUILD_DIR names another. Wine's processes run on one
+# CPU with their Xvfb: VINDREL_BENCH_CPU if set, else the one idlest over one second.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-VINDREL_BUILD_TARGETS=${VINDREL_BUILD_TARGETS:-vindrel_bench} "$root/scripts/build.sh"
+. "$root/scripts/arch.sh"
+choose_arch "$root"
+export VINDREL_ARCH=$vindrel_arch
+VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$vindrel_arch")}
+echo "build: the $vindrel_arch build in $VINDREL_BUILD ($arch_reason)"
+# The build's progress goes with the other messages, not into the figures.
+VINDREL_BUILD_TARGETS=${VINDREL_BUILD_TARGETS:-vindrel_bench} "$root/scripts/build.sh" >&2
 
 # The CPU with the most idle time between two reads of /proc/stat, one second apart.
 idlest_cpu() {
@@ -27,7 +35,6 @@ idlest_cpu() {
       END { print best }'
 }
 
-VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
 enter_test_desktop
 # Every call to another process's window is a round trip through the wineserver, and making,
@@ -37,5 +44,5 @@ enter_test_desktop
 # machine runs, and the ratios with it.
 cpu=${VINDREL_BENCH_CPU:-$(idlest_cpu)}
 taskset -pc "$cpu" "$xvfb_pid" >/dev/null
-echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')), $(wine --version 2>/dev/null); Wine on CPU $cpu; $(date -u '+%Y-%m-%d %H:%M UTC')"
-taskset -c "$cpu" wine "$VINDREL_BUILD/bench/vindrel_bench.exe" "$@"
+echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')), $(wine_run --version 2>/dev/null); Wine on CPU $cpu; $(date -u '+%Y-%m-%d %H:%M UTC')"
+taskset -c "$cpu" "$wine_loader" "$VINDREL_BUILD/bench/vindrel_bench.exe" "$@"

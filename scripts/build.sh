@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds everything.
-# The build tree is build/ unless VINDREL_BUILD_DIR names another; VINDREL_BUILD_TARGETS
-# (space-separated) builds only those targets.
+# VINDREL_ARCH picks the build: i686 (the default; the program that ships) or x86_64 (the
+# test build for machines that run no 32-bit code, which makes the i686 program beside it).
+# The build tree is build/ (build-x64/) unless VINDREL_BUILD_DIR names another;
+# VINDREL_BUILD_TARGETS (space-separated) builds only those targets.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VINDREL_BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh"
-cmake --preset default -S "$root" -B "$build" >/dev/null
+. "$root/scripts/steps.sh"
+. "$root/scripts/arch.sh"
+arch=${VINDREL_ARCH:-i686}
+case $arch in
+  i686 | x86_64) ;;
+  *) echo "build: VINDREL_ARCH must be i686 or x86_64, not '$arch'" >&2; exit 2 ;;
+esac
+build=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$arch")}
+step "install the packages" "$root/scripts/setup.sh"
+quiet_step "configure the $arch build" cmake --preset "$(arch_preset "$arch")" -S "$root" -B "$build"
 targets=()
 for t in ${VINDREL_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" "${targets[@]}"
+step "build the $arch build" cmake --build "$build" "${targets[@]}"

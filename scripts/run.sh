@@ -3,18 +3,26 @@
 # you close it. Without one it starts its own Xvfb and Wine's virtual desktop, waits for
 # Vindrel's dialog, writes a picture of it to build/vindrel.png, prints where it is and ends
 # everything it started. Only the program is built, not the tests.
+# On a machine that runs no 32-bit programs it builds and runs the x86_64 build instead, under
+# Wine's 64-bit loader, and says so; VINDREL_ARCH (i686 or x86_64) picks one outright.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/arch.sh"
+choose_arch "$root"
+if [ "$vindrel_arch" = x86_64 ]; then
+  echo "run: running the x86_64 build under Wine's 64-bit loader: $arch_reason" >&2
+fi
+export VINDREL_ARCH=$vindrel_arch
 VINDREL_BUILD_TARGETS=vindrel "$root/scripts/build.sh" >/dev/null
 
-VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
+VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$vindrel_arch")}
 . "$root/scripts/wine-env.sh"
 exe="$VINDREL_BUILD/vindrel.exe"
 
 if [ -n "${DISPLAY:-}" ]; then
   # The user's own desktop has a window manager, so no virtual desktop is needed.
-  prepare_prefix "$VINDREL_BUILD/wineprefix-run" plain
-  wine "$exe"
+  prepare_prefix "$VINDREL_BUILD/wineprefix-run" plain || exit 1
+  wine_run "$exe"
   exit 0
 fi
 
@@ -25,7 +33,7 @@ shot="$VINDREL_BUILD/vindrel.png"
 frame=$(mktemp)
 trap 'rm -f "$frame" "$frame.last"; stop_wine_env' EXIT
 
-wine "$exe" &
+wine_run "$exe" &
 # The dialog is the only thing on the desktop: the picture is the desktop cropped to what is
 # not background, taken once two pictures in a row agree (the dialog is up and painted).
 desktop=""
@@ -41,5 +49,5 @@ for _ in $(seq 120); do
   fi
   cp "$frame" "$frame.last"
 done
-echo "run: Vindrel's dialog did not appear" >&2
+step_failed "show Vindrel's dialog" 1 "it did not appear within 60 s"
 exit 1

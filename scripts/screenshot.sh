@@ -14,7 +14,7 @@ shot="$root/docs/screenshot.png"
 mkdir -p "$root/docs"
 # The driver opens the pop-ups, blocks some, prints the dialog's rectangle on Wine's screen
 # and waits for a line on its input before it ends everything it started.
-coproc driver { wine "$VINDREL_BUILD/tests/e2e/screenshot_driver.exe"; }
+coproc driver { wine_run "$VINDREL_BUILD/tests/e2e/screenshot_driver.exe"; }
 if ! read -r -t 60 left top width height <&"${driver[0]}"; then
   echo "screenshot: the driver did not set the dialog up" >&2
   exit 1

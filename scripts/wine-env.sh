@@ -1,8 +1,33 @@
 # Sourced by the run and test commands: a private Xvfb display and a private Wine prefix,
 # both ended by stop_wine_env, which the caller arranges to run on exit.
-# Needs VINDREL_BUILD set to the build tree.
+# Needs VINDREL_BUILD set to the build tree; VINDREL_ARCH (i686 unless set) is its build.
+. "$(dirname "${BASH_SOURCE[0]}")/steps.sh"
 
-export WINEARCH=win32
+# The x86_64 build runs under Wine's 64-bit loader and server, named outright: Debian's wine
+# and wineserver commands choose the 32-bit ones whenever wine32 is installed, even on a
+# machine that cannot run them.
+first_program() {
+  local p
+  for p in "$@"; do
+    [ -x "$p" ] && { echo "$p"; return 0; }
+  done
+  return 1
+}
+if [ "${VINDREL_ARCH:-i686}" = x86_64 ]; then
+  export WINEARCH=win64
+  if ! WINELOADER=$(first_program /usr/lib/wine/wine64 "$(command -v wine64)") ||
+     ! WINESERVER=$(first_program /usr/lib/wine/wineserver64 "$(command -v wineserver64)"); then
+    step_failed "find Wine's 64-bit loader" 1 "no wine64 and wineserver64 (package wine64)"
+    return 1
+  fi
+  export WINELOADER WINESERVER
+  wine_loader=$WINELOADER wine_server_program=$WINESERVER
+else
+  export WINEARCH=win32
+  wine_loader=wine wine_server_program=wineserver
+fi
+wine_run() { "$wine_loader" "$@"; }
+wine_server() { "$wine_server_program" "$@"; }
 export WINEDEBUG=${WINEDEBUG:--all}
 # Keep wineboot from offering to download Mono and Gecko: nothing here uses them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -19,7 +44,7 @@ start_xvfb() {
   read -r -t 30 display <"$fifo" || true
   rm -f "$fifo"
   if [ -z "$display" ]; then
-    echo "wine-env: Xvfb did not start" >&2
+    step_failed "start Xvfb" 1 "Xvfb gave no display number within 30 s"
     return 1
   fi
   export DISPLAY=":$display"
@@ -57,7 +82,7 @@ wine_font_dir() {
 link_wine_fonts() {
   local source fonts file
   if ! source=$(wine_font_dir); then
-    echo "wine-env: Wine's own fonts are missing (package fonts-wine)" >&2
+    step_failed "link Wine's fonts into the prefix" 1 "Wine's own fonts are missing (package fonts-wine)"
     return 1
   fi
   fonts="$WINEPREFIX/drive_c/windows/Fonts"
@@ -75,21 +100,24 @@ link_wine_fonts() {
 # Usage: prepare_prefix DIR desktop|plain
 prepare_prefix() {
   export WINEPREFIX=$1
-  local mode=$2 stamp="$1/.vindrel-ready" want="layout $prefix_layout, $prefix_dpi dpi"
+  local mode=$2 stamp="$1/.vindrel-ready" want="layout $prefix_layout, $WINEARCH, $prefix_dpi dpi"
   if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
-    echo "wine-env: initialising Wine prefix $WINEPREFIX" >&2
+    echo "wine-env: initialising Wine prefix $WINEPREFIX ($WINEARCH)" >&2
     mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
+    quiet_step "initialise the Wine prefix" wine_run wineboot -i || return 1
     if [ "$mode" = desktop ]; then
       # Without a window manager Wine waits about 2 s for every captioned window it destroys;
       # inside its own virtual desktop that takes milliseconds and activation works as on Windows.
-      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+      quiet_step "set up Wine's virtual desktop" \
+        wine_run reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f || return 1
+      quiet_step "set up Wine's virtual desktop" \
+        wine_run reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f || return 1
     fi
     # Always written, 96 too, so that the stamp tells what the prefix really has.
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f >/dev/null 2>&1
+    quiet_step "set the prefix's pixels per inch" \
+      wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f || return 1
     # The registry is saved when the wineserver ends; the next process reads the new value.
-    wineserver -w
+    quiet_step "save the prefix's registry" wine_server -w || return 1
     echo "$want" >"$stamp"
   fi
   link_wine_fonts
@@ -100,14 +128,14 @@ prepare_prefix() {
 enter_test_desktop() {
   trap stop_wine_env EXIT
   trap 'exit 130' INT TERM
-  start_xvfb
-  prepare_prefix "$VINDREL_BUILD/wineprefix" desktop
+  start_xvfb || exit 1
+  prepare_prefix "$VINDREL_BUILD/wineprefix" desktop || exit 1
 }
 
 stop_wine_env() {
   if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
+    wine_server -k >/dev/null 2>&1 || true
+    wine_server -w >/dev/null 2>&1 || true
   fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true

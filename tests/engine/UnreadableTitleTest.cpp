@@ -3,7 +3,9 @@
 // close it), a pick of it blocks nothing, and it gives the blocked list no width. Titles of
 // our own windows start with "VxUnr ".
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +18,76 @@ using namespace vtest;
 
 namespace {
 
-// A length that no allocation of a 32-bit process can hold.
+// A length whose allocation ReallocRefusal refuses: a string of it and its terminator.
 constexpr int kUnholdableLength = 0x7FFFFFFE;
+
+// For as long as it lives, the C run-time's realloc, as this program imports it, refuses a
+// block of kUnholdableLength + 1 bytes and hands every other request on, so that the string's
+// allocation fails as it would on a machine with no memory left. A 32-bit process could not
+// hold such a block anyway; a 64-bit one can, and reserving all of its address space costs
+// Wine memory in proportion, so the refusal is made where the program asks: in its import
+// table, which every call of the program's code to realloc goes through.
+class ReallocRefusal {
+public:
+    ReallocRefusal() : m_slot(ImportSlot("msvcrt.dll", "realloc"))
+    {
+        if (m_slot == nullptr)
+            return;
+        s_real = reinterpret_cast<Realloc>(*m_slot);
+        Write(reinterpret_cast<void*>(&Refuse));
+    }
+    ~ReallocRefusal()
+    {
+        if (m_slot != nullptr)
+            Write(reinterpret_cast<void*>(s_real));
+    }
+    ReallocRefusal(const ReallocRefusal&) = delete;
+    ReallocRefusal& operator=(const ReallocRefusal&) = delete;
+
+    bool found() const { return m_slot != nullptr; }
+
+private:
+    using Realloc = void* (*)(void*, size_t);
+
+    static void* Refuse(void* block, size_t size)
+    {
+        return size == static_cast<size_t>(kUnholdableLength) + 1 ? nullptr : s_real(block, size);
+    }
+
+    // Where this program's import of function from dll is written, or null.
+    static void** ImportSlot(const char* dll, const char* function)
+    {
+        auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleA(nullptr));
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+            base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0; ++d) {
+            if (::lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0 || d->OriginalFirstThunk == 0)
+                continue;
+            const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+            for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                    continue;
+                const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
+                    return reinterpret_cast<void**>(&slots->u1.Function);
+            }
+        }
+        return nullptr;
+    }
+
+    void Write(void* function)
+    {
+        DWORD protection = 0;
+        ::VirtualProtect(m_slot, sizeof *m_slot, PAGE_READWRITE, &protection);
+        *m_slot = function;
+        ::VirtualProtect(m_slot, sizeof *m_slot, protection, &protection);
+    }
+
+    static inline Realloc s_real = nullptr;
+    void** m_slot;
+};
 
 // For one scope the list answers LB_GETTEXTLEN for the entry with this text with a length no
 // memory can hold, so that the string it is read into cannot get its buffer: the real
@@ -84,11 +154,13 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(refusal.found()) << "this program imports no realloc from msvcrt.dll";
         CString probe;
         ASSERT_EQ(probe.GetBuffer(kUnholdableLength), nullptr)
             << "an allocation of this length succeeded here: the fixture cannot make a read fail";
     }
 
+    ReallocRefusal refusal;
     OpenBlockerDlg dlg;
 };
 

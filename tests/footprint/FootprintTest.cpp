@@ -138,16 +138,16 @@ private:
 
 TEST(ExecutableTest, IsAtMost64KiB)
 {
-    const std::vector<unsigned char> image = ReadFile(vtest::VindrelExePath());
-    ASSERT_FALSE(image.empty()) << "cannot read " << vtest::VindrelExePath();
-    EXPECT_LE(image.size(), kMaxExeBytes) << vtest::VindrelExePath();
+    const std::vector<unsigned char> image = ReadFile(vtest::ProductExePath());
+    ASSERT_FALSE(image.empty()) << "cannot read " << vtest::ProductExePath();
+    EXPECT_LE(image.size(), kMaxExeBytes) << vtest::ProductExePath();
 }
 
 TEST(ExecutableTest, ImportsOnlyTheSystemDllsItNeeds)
 {
-    PeImports pe(ReadFile(vtest::VindrelExePath()));
+    PeImports pe(ReadFile(vtest::ProductExePath()));
     const std::vector<std::string> names = pe.dllNames();
-    ASSERT_EQ(pe.error(), "") << vtest::VindrelExePath();
+    ASSERT_EQ(pe.error(), "") << vtest::ProductExePath();
 
     const std::vector<std::string> allowed = { "KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "MSVCRT.DLL" };
     std::vector<std::string> upper;

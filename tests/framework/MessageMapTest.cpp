@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +199,49 @@ TEST(MessageDispatchTest, AnObjectThatGoesFirstTakesItsWindowWithItAndRunsNoHand
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(destroys, 0) << "no handler runs on an object that is being destroyed";
     vtest::PumpPending();
+}
+
+namespace {
+
+// Room for one object at the top of the address space: above 4 GiB in a 64-bit process, where
+// a pointer kept in 32 bits of a window's data loses its upper half. The stack and the heap
+// may well lie below 4 GiB, and would hide that.
+class TopOfAddressSpace {
+public:
+    explicit TopOfAddressSpace(size_t size)
+        : m_memory(::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE))
+    {
+    }
+    ~TopOfAddressSpace()
+    {
+        if (m_memory != nullptr)
+            ::VirtualFree(m_memory, 0, MEM_RELEASE);
+    }
+    TopOfAddressSpace(const TopOfAddressSpace&) = delete;
+    TopOfAddressSpace& operator=(const TopOfAddressSpace&) = delete;
+
+    void* memory() const { return m_memory; }
+
+private:
+    void* m_memory;
+};
+
+}  // namespace
+
+TEST(MessageDispatchTest, AnObjectAtTheTopOfTheAddressSpaceGetsItsWindowsMessages)
+{
+    TopOfAddressSpace room(sizeof(Open<CRecordingDlg>));
+    ASSERT_NE(room.memory(), nullptr) << "error " << ::GetLastError();
+    const unsigned long long address = reinterpret_cast<UINT_PTR>(room.memory());
+    if (sizeof(void*) > 4)
+        ASSERT_GT(address, 0xFFFFFFFFull) << "the object would not be above 4 GiB";
+    auto* open = new (room.memory()) Open<CRecordingDlg>;
+    open->dlg.calls.clear();  // whatever its showing brought
+    ::SendMessageA(open->hwnd(), WM_TIMER, 7, 0);
+    ::SendMessageA(open->hwnd(), WM_APP + 5, 0xAB, 0xCD);
+    const std::vector<std::string> calls = open->dlg.calls;
+    open->~Open<CRecordingDlg>();
+    EXPECT_EQ(calls, (std::vector<std::string>{ "Timer 7", "App 0xab 0xcd" })) << std::hex << address;
 }
 
 namespace {

@@ -17,7 +17,7 @@ namespace {
 
 std::vector<char> ProgramBytes()
 {
-    std::ifstream file(vtest::VindrelExePath(), std::ios::binary);
+    std::ifstream file(vtest::ProductExePath(), std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -57,7 +57,7 @@ TEST(BuildStampTest, HeaderTimeStampIsTheOneTheBuildWasGiven)
 {
     const std::vector<char> bytes = ProgramBytes();
     const IMAGE_NT_HEADERS32* headers = Headers(bytes);
-    ASSERT_NE(headers, nullptr) << "no PE header in " << vtest::VindrelExePath();
+    ASSERT_NE(headers, nullptr) << "no PE header in " << vtest::ProductExePath();
     EXPECT_EQ(headers->FileHeader.TimeDateStamp, static_cast<DWORD>(VINDREL_SOURCE_DATE_EPOCH))
         << "the link did not take SOURCE_DATE_EPOCH";
 }
@@ -65,7 +65,7 @@ TEST(BuildStampTest, HeaderTimeStampIsTheOneTheBuildWasGiven)
 TEST(BuildStampTest, VersionBlockSaysTheProjectsVersion)
 {
     DWORD ignored = 0;
-    const std::string path = vtest::VindrelExePath();
+    const std::string path = vtest::ProductExePath();
     std::vector<char> block(::GetFileVersionInfoSizeA(path.c_str(), &ignored));
     ASSERT_FALSE(block.empty());
     ASSERT_TRUE(::GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));

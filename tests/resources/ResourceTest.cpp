@@ -20,7 +20,7 @@ constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 // vindrel.exe, mapped as data for the whole test program.
 HMODULE Program()
 {
-    static HMODULE module = ::LoadLibraryExA(vtest::VindrelExePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    static HMODULE module = ::LoadLibraryExA(vtest::ProductExePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     return module;
 }
 
@@ -255,7 +255,7 @@ class ResourceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(Program(), nullptr) << "cannot load " << vtest::VindrelExePath() << " (error " << ::GetLastError() << ")";
+        ASSERT_NE(Program(), nullptr) << "cannot load " << vtest::ProductExePath() << " (error " << ::GetLastError() << ")";
     }
 };
 

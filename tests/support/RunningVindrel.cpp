@@ -18,6 +18,11 @@ std::string VindrelExePath()
     return BuildTreePath(VINDREL_EXE_FROM_TESTS);
 }
 
+std::string ProductExePath()
+{
+    return BuildTreePath(VINDREL_PRODUCT_EXE_FROM_TESTS);
+}
+
 RunningVindrel::RunningVindrel()
     : m_process("\"" + VindrelExePath() + "\"")
 {

@@ -11,8 +11,13 @@
 
 namespace vtest {
 
-// The built vindrel.exe.
+// The vindrel.exe of this build, which the suites run.
 std::string VindrelExePath();
+
+// The vindrel.exe that ships, built for i686: the one above, except in the x86_64 test build,
+// which makes it beside its own. Checks of the file itself (its size, imports, header,
+// resources, version, time stamp) read this one.
+std::string ProductExePath();
 
 class RunningVindrel {
 public:
