@@ -7,7 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VINDREL_BUILD_DIR:-$root/build}
-VINDREL_SETUP=build VINDREL_BUILD_TARGETS=vindrel "$root/scripts/build.sh" >/dev/null
+# The release is the i686 program, whatever build this machine tests.
+VINDREL_ARCH=i686 VINDREL_SETUP=build VINDREL_BUILD_TARGETS=vindrel "$root/scripts/build.sh" >/dev/null
 
 out="$build/package"
 rm -rf "$out"

@@ -52,7 +52,7 @@ start_xvfb() {
 
 # Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
 # brought up to date instead of being reused as it is.
-prefix_layout=3
+prefix_layout=4
 
 # The screen's pixels per inch in the prefix (Wine's LogPixels): VINDREL_DPI, else Windows'
 # default of 96. It is part of the prefix's stamp, so a prefix is never reused at another.
@@ -113,6 +113,10 @@ prepare_prefix() {
       quiet_step "set up Wine's virtual desktop" \
         wine_run reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f || return 1
     fi
+    # A program that crashes ends at once, its backtrace on standard error, instead of
+    # waiting behind Wine's crash dialog for a user who is not there.
+    quiet_step "turn Wine's crash dialog off" \
+      wine_run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || return 1
     # Always written, 96 too, so that the stamp tells what the prefix really has.
     quiet_step "set the prefix's pixels per inch" \
       wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f || return 1

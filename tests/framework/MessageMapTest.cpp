@@ -230,17 +230,23 @@ private:
 
 TEST(MessageDispatchTest, AnObjectAtTheTopOfTheAddressSpaceGetsItsWindowsMessages)
 {
-    TopOfAddressSpace room(sizeof(Open<CRecordingDlg>));
+    TopOfAddressSpace room(sizeof(CRecordingDlg));
     ASSERT_NE(room.memory(), nullptr) << "error " << ::GetLastError();
     const unsigned long long address = reinterpret_cast<UINT_PTR>(room.memory());
     if (sizeof(void*) > 4)
         ASSERT_GT(address, 0xFFFFFFFFull) << "the object would not be above 4 GiB";
-    auto* open = new (room.memory()) Open<CRecordingDlg>;
-    open->dlg.calls.clear();  // whatever its showing brought
-    ::SendMessageA(open->hwnd(), WM_TIMER, 7, 0);
-    ::SendMessageA(open->hwnd(), WM_APP + 5, 0xAB, 0xCD);
-    const std::vector<std::string> calls = open->dlg.calls;
-    open->~Open<CRecordingDlg>();
+    // Nothing is pumped while the window lives: were the object not found, its painting would
+    // never be done, and a pump would never run dry.
+    auto* dlg = new (room.memory()) CRecordingDlg;
+    EXPECT_TRUE(dlg->Create());
+    dlg->calls.clear();  // whatever its showing brought
+    ::SendMessageA(dlg->m_hWnd, WM_TIMER, 7, 0);
+    ::SendMessageA(dlg->m_hWnd, WM_APP + 5, 0xAB, 0xCD);
+    const std::vector<std::string> calls = dlg->calls;
+    if (::IsWindow(dlg->m_hWnd))
+        dlg->DestroyWindow();
+    dlg->~CRecordingDlg();
+    vtest::PumpPending();
     EXPECT_EQ(calls, (std::vector<std::string>{ "Timer 7", "App 0xab 0xcd" })) << std::hex << address;
 }
 
