@@ -2,7 +2,7 @@
 // thousands of times, as ticks and activation changes do over a day. Every rebuild and
 // refit makes and frees a font and a display context per title, and strings for the titles,
 // so a leak of any would pile up here; the widths, the counts of the process's GDI and USER
-// objects and its private bytes show it.
+// objects and of its heaps' blocks, and its private bytes show it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/reliability/GuiObjects.h"
+#include "tests/reliability/HeapBlocks.h"
 #include "tests/reliability/PrivateBytes.h"
 #include "tests/reliability/Titles.h"
 #include "tests/reliability/WindowCrowd.h"
@@ -118,6 +119,7 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     }
     vtest::PumpPending();
     const reltest::GuiObjectCount before = reltest::CountGuiObjects();
+    const reltest::HeapBlockCount heapBefore = reltest::CountHeapBlocks();
     const long long privateBefore = reltest::PrivateBytes();
 
     const DWORD start = ::GetTickCount();
@@ -132,15 +134,23 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     const DWORD elapsed = ::GetTickCount() - start;
     vtest::PumpPending();
     const reltest::GuiObjectCount after = reltest::CountGuiObjects();
+    const reltest::HeapBlockCount heapAfter = reltest::CountHeapBlocks();
     const long long privateAfter = reltest::PrivateBytes();
+    // Taken after the run, when the heap is as the run left it: the walk must see every one of
+    // as many blocks of the smallest size as there were rebuilds, held and freed again.
+    const reltest::HeapBlockCount smallest = reltest::GrowthOfSmallestBlocks(kRebuilds);
     // What a leak of one title's text per rebuild would have added, measured in this process
     // now: as many copies of the run's shortest title, held and freed again. Taken after the
     // run, so that no room it leaves in the heap could hide such a leak during the run.
-    const long long oneTitleLeak = reltest::GrowthOfCopies(m_prefix + "item 10", kRebuilds);
+    const std::string shortestTitle = m_prefix + "item 10";
+    const long long titleText = kRebuilds * static_cast<long long>(shortestTitle.size() + 1);
+    const long long oneTitleLeak = reltest::GrowthOfCopies(shortestTitle, kRebuilds);
     std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld; "
+                "heap blocks %lld -> %lld (%lld -> %lld bytes), where %d smallest blocks held added %lld (%lld bytes); "
                 "private bytes %lld -> %lld KiB, where a leak of one title per rebuild would add %lld KiB\n",
                 kRebuilds, kWindows, kRefits, elapsed, before.gdi, after.gdi, before.user, after.user,
-                privateBefore / 1024, privateAfter / 1024, oneTitleLeak / 1024);
+                heapBefore.blocks, heapAfter.blocks, heapBefore.bytes, heapAfter.bytes, kRebuilds, smallest.blocks,
+                smallest.bytes, privateBefore / 1024, privateAfter / 1024, oneTitleLeak / 1024);
 
     ASSERT_TRUE(::IsWindow(m_dlg.hwnd()));
     DWORD_PTR answer = 0;
@@ -167,8 +177,21 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     }
     EXPECT_LE(after.gdi, before.gdi + kSlack) << "GDI objects held grew over the run";
     EXPECT_LE(after.user, before.user + kSlack) << "USER objects held grew over the run";
-    // The reading must see memory being held, or a flat figure would prove nothing; then the
-    // run may add less than half of what that leak would.
+    // Each reading must see memory being held, or its flat figure would prove nothing; then
+    // the run may add less than half of what a leak of one block, or of one title's text, at
+    // every rebuild would. The block count catches a leak however small its blocks and
+    // wherever they land; the blocks' bytes, a block that grows at every rebuild; private
+    // bytes, a leak of memory that is no heap block.
+    ASSERT_GE(heapBefore.blocks, 0) << "a heap of the process could not be walked";
+    ASSERT_GE(heapAfter.blocks, 0) << "a heap of the process could not be walked";
+    ASSERT_GE(smallest.blocks, kRebuilds) << "the heap walk did not see every small block being held";
+    ASSERT_GE(smallest.bytes, kRebuilds) << "the heap walk did not see the bytes of the blocks being held";
+    EXPECT_LT(2 * (heapAfter.blocks - heapBefore.blocks), kRebuilds)
+        << "the heaps' busy blocks grew over the run by " << heapAfter.blocks - heapBefore.blocks
+        << ", half of what a leak of one block per rebuild would add or more";
+    EXPECT_LT(2 * (heapAfter.bytes - heapBefore.bytes), titleText)
+        << "the heaps' busy blocks grew over the run by " << heapAfter.bytes - heapBefore.bytes
+        << " bytes, half of what a leak of one title per rebuild would hold or more";
     ASSERT_GT(privateBefore, 0);
     ASSERT_GT(oneTitleLeak, 0) << "private bytes did not follow memory being held";
     EXPECT_LT(2 * (privateAfter - privateBefore), oneTitleLeak)
