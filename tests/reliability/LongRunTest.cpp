@@ -139,18 +139,19 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     // Taken after the run, when the heap is as the run left it: the walk must see every one of
     // as many blocks of the smallest size as there were rebuilds, held and freed again.
     const reltest::HeapBlockCount smallest = reltest::GrowthOfSmallestBlocks(kRebuilds);
-    // What a leak of one title's text per rebuild would have added, measured in this process
-    // now: as many copies of the run's shortest title, held and freed again. Taken after the
-    // run, so that no room it leaves in the heap could hide such a leak during the run.
+    // The text of one title per rebuild: as many copies of the run's shortest title. Private
+    // bytes must follow that much memory held on fresh pages, where no room the run left in
+    // the heap can take it in.
     const std::string shortestTitle = m_prefix + "item 10";
     const long long titleText = kRebuilds * static_cast<long long>(shortestTitle.size() + 1);
-    const long long oneTitleLeak = reltest::GrowthOfCopies(shortestTitle, kRebuilds);
+    const long long titlesOnFreshPages = reltest::GrowthOfFreshPages(static_cast<size_t>(titleText));
     std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld; "
                 "heap blocks %lld -> %lld (%lld -> %lld bytes), where %d smallest blocks held added %lld (%lld bytes); "
-                "private bytes %lld -> %lld KiB, where a leak of one title per rebuild would add %lld KiB\n",
+                "private bytes %lld -> %lld KiB, where a title per rebuild would hold %lld KiB and as many fresh "
+                "pages added %lld KiB\n",
                 kRebuilds, kWindows, kRefits, elapsed, before.gdi, after.gdi, before.user, after.user,
                 heapBefore.blocks, heapAfter.blocks, heapBefore.bytes, heapAfter.bytes, kRebuilds, smallest.blocks,
-                smallest.bytes, privateBefore / 1024, privateAfter / 1024, oneTitleLeak / 1024);
+                smallest.bytes, privateBefore / 1024, privateAfter / 1024, titleText / 1024, titlesOnFreshPages / 1024);
 
     ASSERT_TRUE(::IsWindow(m_dlg.hwnd()));
     DWORD_PTR answer = 0;
@@ -177,11 +178,11 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     }
     EXPECT_LE(after.gdi, before.gdi + kSlack) << "GDI objects held grew over the run";
     EXPECT_LE(after.user, before.user + kSlack) << "USER objects held grew over the run";
-    // Each reading must see memory being held, or its flat figure would prove nothing; then
-    // the run may add less than half of what a leak of one block, or of one title's text, at
-    // every rebuild would. The block count catches a leak however small its blocks and
-    // wherever they land; the blocks' bytes, a block that grows at every rebuild; private
-    // bytes, a leak of memory that is no heap block.
+    // Each reading must see all of the memory it is shown being held, or its flat figure would
+    // prove nothing; then the run may add less than half of what a leak of one block, or of one
+    // title's text, at every rebuild would. The block count catches a leak however small its
+    // blocks and wherever they land; the blocks' bytes, a block that grows at every rebuild;
+    // private bytes, a leak of memory that is no heap block.
     ASSERT_GE(heapBefore.blocks, 0) << "a heap of the process could not be walked";
     ASSERT_GE(heapAfter.blocks, 0) << "a heap of the process could not be walked";
     ASSERT_GE(smallest.blocks, kRebuilds) << "the heap walk did not see every small block being held";
@@ -193,10 +194,10 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
         << "the heaps' busy blocks grew over the run by " << heapAfter.bytes - heapBefore.bytes
         << " bytes, half of what a leak of one title per rebuild would hold or more";
     ASSERT_GT(privateBefore, 0);
-    ASSERT_GT(oneTitleLeak, 0) << "private bytes did not follow memory being held";
-    EXPECT_LT(2 * (privateAfter - privateBefore), oneTitleLeak)
+    ASSERT_GE(titlesOnFreshPages, titleText) << "private bytes did not follow memory being held";
+    EXPECT_LT(2 * (privateAfter - privateBefore), titleText)
         << "private bytes grew over the run by " << privateAfter - privateBefore
-        << " bytes, half of what a leak of one title per rebuild would add or more";
+        << " bytes, half of what a leak of one title per rebuild would hold or more";
     // And the handle tables still have room: a fresh font can be made.
     HFONT fresh = ::CreateFontA(-10, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     EXPECT_NE(fresh, nullptr);
