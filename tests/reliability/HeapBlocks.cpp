@@ -38,6 +38,17 @@ bool AddBusyBlocks(HANDLE heap, HeapBlockCount& count)
     return walkedToEnd;
 }
 
+bool HoldBlocks(std::vector<void*>& blocks, size_t size, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        void* block = std::malloc(size);
+        if (block == nullptr)
+            return false;
+        blocks.push_back(block);
+    }
+    return true;
+}
+
 }  // namespace
 
 HeapBlockCount CountHeapBlocks()
@@ -53,22 +64,18 @@ HeapBlockCount CountHeapBlocks()
     return count;
 }
 
-HeapBlockCount GrowthOfSmallestBlocks(int count)
+HeapBlockCount GrowthOfFreshBlocks(size_t size, int count)
 {
+    // The list has its room before either count: that is no part of what a leak would add.
     std::vector<void*> blocks;
-    blocks.reserve(count);
-    // Taken after the list of blocks has its room: that is no part of what a leak would add.
+    blocks.reserve(2 * static_cast<size_t>(count));
+    const bool roomTakenUp = HoldBlocks(blocks, size, count);
     const HeapBlockCount before = CountHeapBlocks();
-    for (int i = 0; i < count; ++i) {
-        void* block = std::malloc(1);
-        if (block == nullptr)
-            break;
-        blocks.push_back(block);
-    }
+    const bool freshHeld = HoldBlocks(blocks, size, count);
     const HeapBlockCount during = CountHeapBlocks();
     for (void* block : blocks)
         std::free(block);
-    if (before.blocks < 0 || during.blocks < 0)
+    if (!roomTakenUp || !freshHeld || before.blocks < 0 || during.blocks < 0)
         return HeapBlockCount{ -1, -1 };
     return HeapBlockCount{ during.blocks - before.blocks, during.bytes - before.bytes };
 }

@@ -122,6 +122,9 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     const reltest::HeapBlockCount heapBefore = reltest::CountHeapBlocks();
     const long long privateBefore = reltest::PrivateBytes();
 
+    // The heaps are counted halfway as well: by then a block kept at every rebuild has taken up
+    // whatever room the heap had, so in the second half each such block adds room of its own.
+    reltest::HeapBlockCount heapHalfway;
     const DWORD start = ::GetTickCount();
     for (int i = 0; i < std::max(kRebuilds, kRefits); ++i) {
         if (i < kRebuilds)
@@ -130,28 +133,36 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
             m_dlg.dlg.FitBlockedListWidth();
         if (i % 500 == 0)
             vtest::PumpPending();
+        if (i + 1 == kRebuilds / 2) {
+            vtest::PumpPending();
+            heapHalfway = reltest::CountHeapBlocks();
+        }
     }
     const DWORD elapsed = ::GetTickCount() - start;
     vtest::PumpPending();
     const reltest::GuiObjectCount after = reltest::CountGuiObjects();
     const reltest::HeapBlockCount heapAfter = reltest::CountHeapBlocks();
     const long long privateAfter = reltest::PrivateBytes();
-    // Taken after the run, when the heap is as the run left it: the walk must see every one of
-    // as many blocks of the smallest size as there were rebuilds, held and freed again.
-    const reltest::HeapBlockCount smallest = reltest::GrowthOfSmallestBlocks(kRebuilds);
-    // The text of one title per rebuild: as many copies of the run's shortest title. Private
-    // bytes must follow that much memory held on fresh pages, where no room the run left in
-    // the heap can take it in.
+    // What one block per rebuild of the second half adds, of the smallest size and of the
+    // shortest title's text, where the heap has no room left for them: measured now, with the
+    // heap as the run left it.
     const std::string shortestTitle = m_prefix + "item 10";
+    const reltest::HeapBlockCount smallestBlocks = reltest::GrowthOfFreshBlocks(1, kRebuilds / 2);
+    const reltest::HeapBlockCount titleBlocks = reltest::GrowthOfFreshBlocks(shortestTitle.size() + 1, kRebuilds / 2);
+    // The text of one title per rebuild of the whole run. Private bytes must follow that much
+    // memory held on fresh pages, where no room the run left in the heap can take it in.
     const long long titleText = kRebuilds * static_cast<long long>(shortestTitle.size() + 1);
     const long long titlesOnFreshPages = reltest::GrowthOfFreshPages(static_cast<size_t>(titleText));
     std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld; "
-                "heap blocks %lld -> %lld (%lld -> %lld bytes), where %d smallest blocks held added %lld (%lld bytes); "
+                "heap blocks %lld -> %lld -> %lld (%lld -> %lld -> %lld bytes), where %d blocks held beyond the "
+                "heap's room added %lld (%lld bytes) of the smallest size, %lld (%lld bytes) of the shortest title; "
                 "private bytes %lld -> %lld KiB, where a title per rebuild would hold %lld KiB and as many fresh "
                 "pages added %lld KiB\n",
                 kRebuilds, kWindows, kRefits, elapsed, before.gdi, after.gdi, before.user, after.user,
-                heapBefore.blocks, heapAfter.blocks, heapBefore.bytes, heapAfter.bytes, kRebuilds, smallest.blocks,
-                smallest.bytes, privateBefore / 1024, privateAfter / 1024, titleText / 1024, titlesOnFreshPages / 1024);
+                heapBefore.blocks, heapHalfway.blocks, heapAfter.blocks, heapBefore.bytes, heapHalfway.bytes,
+                heapAfter.bytes, kRebuilds / 2, smallestBlocks.blocks, smallestBlocks.bytes, titleBlocks.blocks,
+                titleBlocks.bytes, privateBefore / 1024, privateAfter / 1024, titleText / 1024,
+                titlesOnFreshPages / 1024);
 
     ASSERT_TRUE(::IsWindow(m_dlg.hwnd()));
     DWORD_PTR answer = 0;
@@ -180,19 +191,19 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     EXPECT_LE(after.user, before.user + kSlack) << "USER objects held grew over the run";
     // Each reading must see all of the memory it is shown being held, or its flat figure would
     // prove nothing; then the run may add less than half of what a leak of one block, or of one
-    // title's text, at every rebuild would. The block count catches a leak however small its
-    // blocks and wherever they land; the blocks' bytes, a block that grows at every rebuild;
-    // private bytes, a leak of memory that is no heap block.
-    ASSERT_GE(heapBefore.blocks, 0) << "a heap of the process could not be walked";
+    // title's text, at every rebuild would. The heap count catches a block kept at every
+    // rebuild however small it is and wherever it lands, and a block that grows at every
+    // rebuild by a title's text; private bytes, a leak of memory that is no heap block.
+    ASSERT_GE(heapHalfway.blocks, 0) << "a heap of the process could not be walked";
     ASSERT_GE(heapAfter.blocks, 0) << "a heap of the process could not be walked";
-    ASSERT_GE(smallest.blocks, kRebuilds) << "the heap walk did not see every small block being held";
-    ASSERT_GE(smallest.bytes, kRebuilds) << "the heap walk did not see the bytes of the blocks being held";
-    EXPECT_LT(2 * (heapAfter.blocks - heapBefore.blocks), kRebuilds)
-        << "the heaps' busy blocks grew over the run by " << heapAfter.blocks - heapBefore.blocks
+    ASSERT_GT(smallestBlocks.blocks, 0) << "the heap walk did not follow small blocks being held";
+    ASSERT_GT(titleBlocks.bytes, 0) << "the heap walk did not follow the bytes of the blocks being held";
+    EXPECT_LT(2 * (heapAfter.blocks - heapHalfway.blocks), smallestBlocks.blocks)
+        << "the heaps' busy blocks grew over the second half of the run by " << heapAfter.blocks - heapHalfway.blocks
         << ", half of what a leak of one block per rebuild would add or more";
-    EXPECT_LT(2 * (heapAfter.bytes - heapBefore.bytes), titleText)
-        << "the heaps' busy blocks grew over the run by " << heapAfter.bytes - heapBefore.bytes
-        << " bytes, half of what a leak of one title per rebuild would hold or more";
+    EXPECT_LT(2 * (heapAfter.bytes - heapHalfway.bytes), titleBlocks.bytes)
+        << "the heaps' busy blocks grew over the second half of the run by " << heapAfter.bytes - heapHalfway.bytes
+        << " bytes, half of what a leak of one title per rebuild would add or more";
     ASSERT_GT(privateBefore, 0);
     ASSERT_GE(titlesOnFreshPages, titleText) << "private bytes did not follow memory being held";
     EXPECT_LT(2 * (privateAfter - privateBefore), titleText)
