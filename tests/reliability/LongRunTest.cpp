@@ -2,7 +2,7 @@
 // thousands of times, as ticks and activation changes do over a day. Every rebuild and
 // refit makes and frees a font and a display context per title, and strings for the titles,
 // so a leak of any would pile up here; the widths, the counts of the process's GDI and USER
-// objects and its private bytes show it.
+// objects and of its heaps' blocks, and its private bytes show it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/reliability/GuiObjects.h"
+#include "tests/reliability/HeapBlocks.h"
 #include "tests/reliability/PrivateBytes.h"
 #include "tests/reliability/Titles.h"
 #include "tests/reliability/WindowCrowd.h"
@@ -118,8 +119,12 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     }
     vtest::PumpPending();
     const reltest::GuiObjectCount before = reltest::CountGuiObjects();
+    const reltest::HeapBlockCount heapBefore = reltest::CountHeapBlocks();
     const long long privateBefore = reltest::PrivateBytes();
 
+    // The heaps are counted halfway as well: by then a block kept at every rebuild has taken up
+    // whatever room the heap had, so in the second half each such block adds room of its own.
+    reltest::HeapBlockCount heapHalfway;
     const DWORD start = ::GetTickCount();
     for (int i = 0; i < std::max(kRebuilds, kRefits); ++i) {
         if (i < kRebuilds)
@@ -128,19 +133,36 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
             m_dlg.dlg.FitBlockedListWidth();
         if (i % 500 == 0)
             vtest::PumpPending();
+        if (i + 1 == kRebuilds / 2) {
+            vtest::PumpPending();
+            heapHalfway = reltest::CountHeapBlocks();
+        }
     }
     const DWORD elapsed = ::GetTickCount() - start;
     vtest::PumpPending();
     const reltest::GuiObjectCount after = reltest::CountGuiObjects();
+    const reltest::HeapBlockCount heapAfter = reltest::CountHeapBlocks();
     const long long privateAfter = reltest::PrivateBytes();
-    // What a leak of one title's text per rebuild would have added, measured in this process
-    // now: as many copies of the run's shortest title, held and freed again. Taken after the
-    // run, so that no room it leaves in the heap could hide such a leak during the run.
-    const long long oneTitleLeak = reltest::GrowthOfCopies(m_prefix + "item 10", kRebuilds);
+    // What one block per rebuild of the second half adds, of the smallest size and of the
+    // shortest title's text, where the heap has no room left for them: measured now, with the
+    // heap as the run left it.
+    const std::string shortestTitle = m_prefix + "item 10";
+    const reltest::HeapBlockCount smallestBlocks = reltest::GrowthOfFreshBlocks(1, kRebuilds / 2);
+    const reltest::HeapBlockCount titleBlocks = reltest::GrowthOfFreshBlocks(shortestTitle.size() + 1, kRebuilds / 2);
+    // The text of one title per rebuild of the whole run. Private bytes must follow that much
+    // memory held on fresh pages, where no room the run left in the heap can take it in.
+    const long long titleText = kRebuilds * static_cast<long long>(shortestTitle.size() + 1);
+    const long long titlesOnFreshPages = reltest::GrowthOfFreshPages(static_cast<size_t>(titleText));
     std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld; "
-                "private bytes %lld -> %lld KiB, where a leak of one title per rebuild would add %lld KiB\n",
+                "heap blocks %lld -> %lld -> %lld (%lld -> %lld -> %lld bytes), where %d blocks held beyond the "
+                "heap's room added %lld (%lld bytes) of the smallest size, %lld (%lld bytes) of the shortest title; "
+                "private bytes %lld -> %lld KiB, where a title per rebuild would hold %lld KiB and as many fresh "
+                "pages added %lld KiB\n",
                 kRebuilds, kWindows, kRefits, elapsed, before.gdi, after.gdi, before.user, after.user,
-                privateBefore / 1024, privateAfter / 1024, oneTitleLeak / 1024);
+                heapBefore.blocks, heapHalfway.blocks, heapAfter.blocks, heapBefore.bytes, heapHalfway.bytes,
+                heapAfter.bytes, kRebuilds / 2, smallestBlocks.blocks, smallestBlocks.bytes, titleBlocks.blocks,
+                titleBlocks.bytes, privateBefore / 1024, privateAfter / 1024, titleText / 1024,
+                titlesOnFreshPages / 1024);
 
     ASSERT_TRUE(::IsWindow(m_dlg.hwnd()));
     DWORD_PTR answer = 0;
@@ -167,13 +189,26 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     }
     EXPECT_LE(after.gdi, before.gdi + kSlack) << "GDI objects held grew over the run";
     EXPECT_LE(after.user, before.user + kSlack) << "USER objects held grew over the run";
-    // The reading must see memory being held, or a flat figure would prove nothing; then the
-    // run may add less than half of what that leak would.
-    ASSERT_GT(privateBefore, 0);
-    ASSERT_GT(oneTitleLeak, 0) << "private bytes did not follow memory being held";
-    EXPECT_LT(2 * (privateAfter - privateBefore), oneTitleLeak)
-        << "private bytes grew over the run by " << privateAfter - privateBefore
+    // Each reading must see all of the memory it is shown being held, or its flat figure would
+    // prove nothing; then the run may add less than half of what a leak of one block, or of one
+    // title's text, at every rebuild would. The heap count catches a block kept at every
+    // rebuild however small it is and wherever it lands, and a block that grows at every
+    // rebuild by a title's text; private bytes, a leak of memory that is no heap block.
+    ASSERT_GE(heapHalfway.blocks, 0) << "a heap of the process could not be walked";
+    ASSERT_GE(heapAfter.blocks, 0) << "a heap of the process could not be walked";
+    ASSERT_GT(smallestBlocks.blocks, 0) << "the heap walk did not follow small blocks being held";
+    ASSERT_GT(titleBlocks.bytes, 0) << "the heap walk did not follow the bytes of the blocks being held";
+    EXPECT_LT(2 * (heapAfter.blocks - heapHalfway.blocks), smallestBlocks.blocks)
+        << "the heaps' busy blocks grew over the second half of the run by " << heapAfter.blocks - heapHalfway.blocks
+        << ", half of what a leak of one block per rebuild would add or more";
+    EXPECT_LT(2 * (heapAfter.bytes - heapHalfway.bytes), titleBlocks.bytes)
+        << "the heaps' busy blocks grew over the second half of the run by " << heapAfter.bytes - heapHalfway.bytes
         << " bytes, half of what a leak of one title per rebuild would add or more";
+    ASSERT_GT(privateBefore, 0);
+    ASSERT_GE(titlesOnFreshPages, titleText) << "private bytes did not follow memory being held";
+    EXPECT_LT(2 * (privateAfter - privateBefore), titleText)
+        << "private bytes grew over the run by " << privateAfter - privateBefore
+        << " bytes, half of what a leak of one title per rebuild would hold or more";
     // And the handle tables still have room: a fresh font can be made.
     HFONT fresh = ::CreateFontA(-10, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     EXPECT_NE(fresh, nullptr);

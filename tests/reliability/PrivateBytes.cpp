@@ -3,10 +3,6 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
 namespace reltest {
 
 long long PrivateBytes()
@@ -19,22 +15,19 @@ long long PrivateBytes()
     return static_cast<long long>(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
 }
 
-long long GrowthOfCopies(const std::string& text, int count)
+long long GrowthOfFreshPages(size_t bytes)
 {
-    std::vector<char*> copies;
-    copies.reserve(count);
-    // Taken after the list of copies has its room: that is no part of what a leak would add.
+    // Taken before the commit, which Windows counts at once; Wine counts a page once written.
     const long long before = PrivateBytes();
-    for (int i = 0; i < count; ++i) {
-        char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-        if (copy == nullptr)
-            break;
-        std::memcpy(copy, text.c_str(), text.size() + 1);
-        copies.push_back(copy);
-    }
+    char* pages = static_cast<char*>(::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (pages == nullptr)
+        return -1;
+    SYSTEM_INFO system = {};
+    ::GetSystemInfo(&system);
+    for (size_t offset = 0; offset < bytes; offset += system.dwPageSize)
+        static_cast<volatile char*>(pages)[offset] = 1;
     const long long during = PrivateBytes();
-    for (char* copy : copies)
-        std::free(copy);
+    ::VirtualFree(pages, 0, MEM_RELEASE);
     return during - before;
 }
 

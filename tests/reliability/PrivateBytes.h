@@ -1,7 +1,6 @@
 // What the process holds of private memory, for telling whether a long run leaks it.
 #pragma once
 #include <cstddef>
-#include <string>
 
 namespace reltest {
 
@@ -10,8 +9,9 @@ namespace reltest {
 // resident anonymous memory plus what of it is swapped out, from Linux's /proc).
 long long PrivateBytes();
 
-// How much PrivateBytes grows while count copies of text are held, each in a block of its own
-// from the C library's heap as the program's strings are; the copies are freed again.
-long long GrowthOfCopies(const std::string& text, int count);
+// How much PrivateBytes grows while bytes of fresh pages are committed and written, then
+// released again. Being fresh, they cannot land in room the process already has, as blocks
+// from a heap can, so the figure is all of what that much memory adds.
+long long GrowthOfFreshPages(size_t bytes);
 
 }  // namespace reltest
