@@ -34,20 +34,33 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 xvfb_pid=""
 
-# Starts Xvfb on the first free display number and exports DISPLAY.
+# Starts Xvfb on the first free display number and exports DISPLAY. Its own output is kept in
+# the build tree's xvfb.log, and a failure says whether it ended (and why) or never answered.
+# It answers in well under a second; the long wait is for a shared machine that is stalled
+# or far oversubscribed, where 30 s has not been enough.
+xvfb_wait_seconds=120
 start_xvfb() {
-  local fifo display
+  local fifo display="" log=$VINDREL_BUILD/xvfb.log status=0 why
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
   xvfb_pid=$!
-  read -r -t 30 display <"$fifo" || true
+  read -r -t "$xvfb_wait_seconds" display <"$fifo" || true
   rm -f "$fifo"
-  if [ -z "$display" ]; then
-    step_failed "start Xvfb" 1 "Xvfb gave no display number within 30 s"
+  if [ -n "$display" ]; then
+    export DISPLAY=":$display"
+    return 0
+  fi
+  if kill -0 "$xvfb_pid" 2>/dev/null; then
+    step_failed "start Xvfb" 1 "Xvfb gave no display number within $xvfb_wait_seconds s (its output: $log)"
     return 1
   fi
-  export DISPLAY=":$display"
+  wait "$xvfb_pid" || status=$?
+  xvfb_pid=""
+  why=$(grep -A1 'Fatal server error' "$log" | tail -n 1)
+  [ -n "$why" ] || why=$(grep -v '^[[:space:]]*$' "$log" | tail -n 1)
+  step_failed "start Xvfb" "$status" "Xvfb ended before it had a display: ${why:-no output} (its output: $log)"
+  return 1
 }
 
 # Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
