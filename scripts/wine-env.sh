@@ -65,7 +65,9 @@ start_xvfb() {
 
 # Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
 # brought up to date instead of being reused as it is.
-prefix_layout=4
+prefix_layout=5
+# Where Windows looks for the program that debugs a crash.
+aedebug_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
 
 # The screen's pixels per inch in the prefix (Wine's LogPixels): VINDREL_DPI, else Windows'
 # default of 96. It is part of the prefix's stamp, so a prefix is never reused at another.
@@ -126,10 +128,15 @@ prepare_prefix() {
       quiet_step "set up Wine's virtual desktop" \
         wine_run reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f || return 1
     fi
-    # A program that crashes ends at once, its backtrace on standard error, instead of
-    # waiting behind Wine's crash dialog for a user who is not there.
-    quiet_step "turn Wine's crash dialog off" \
-      wine_run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || return 1
+    # A program that crashes ends at once, with Wine's one line naming the fault, and starts
+    # no debugger, which is one more process in a session that may not have finished
+    # starting: once, on two busy cores, a crash 11 s into a session left its debugger,
+    # wineboot and the suite waiting until CTest's timeout. Both registry views, for the
+    # 32-bit processes of a 64-bit prefix.
+    quiet_step "start no debugger for a crash" \
+      wine_run reg add "$aedebug_key" /v Debugger /t REG_SZ /d '' /f || return 1
+    quiet_step "start no debugger for a crash (32-bit view)" \
+      wine_run reg add "$aedebug_key" /v Debugger /t REG_SZ /d '' /f /reg:32 || return 1
     # Always written, 96 too, so that the stamp tells what the prefix really has.
     quiet_step "set the prefix's pixels per inch" \
       wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f || return 1
