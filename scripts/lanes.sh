@@ -131,6 +131,7 @@ enter_root() {
   chroot --userspec="$uid:$gid" "$rootfs" /usr/bin/env -i \
     PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME="$home" LANG=C.UTF-8 \
     VINDREL_BUILD_DIR="$inner_clone/$build_tree" VINDREL_ARCH="$arch" ${WINEDEBUG:+WINEDEBUG="$WINEDEBUG"} \
+    ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
     ${source_date_epoch:+SOURCE_DATE_EPOCH="$source_date_epoch"} \
     /bin/bash -c "$(declare -f toolchain)"'; mkdir -p "$HOME" && toolchain "$VINDREL_ARCH" && exec "$0"/scripts/test.sh' \
     "$inner_clone" || status=$?
@@ -149,7 +150,8 @@ run_debian13() {
   # with: it is given the one read here, so that its build makes the same bytes.
   local epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
   # --kill-child: should this script be killed outright, the namespace's processes go too.
-  as_root unshare --mount --propagation private --pid --fork --kill-child \
+  as_root env ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
+    unshare --mount --propagation private --pid --fork --kill-child \
     "$root/scripts/lanes.sh" --enter-root "$rootfs" "$epoch" "$1" "$2"
 }
 
@@ -213,6 +215,24 @@ fi
 
 # The set-up installs packages through apt: once, before the lanes start side by side.
 quiet_step "install the packages" "$root/scripts/setup.sh"
+
+# The lanes build side by side: each gets its share of the CPUs (at least two jobs), and no
+# more jobs than the free memory holds at 1 GiB a job (the test framework's one big source
+# took 516 MB resident to compile). Ninja's own default, every CPU and two more in each lane,
+# once ran a machine out of memory when several clones built at the same time.
+build_jobs() {
+  local lanes=$1 cpus free_kib jobs by_memory
+  cpus=$(nproc)
+  free_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+  jobs=$(((cpus + lanes - 1) / lanes))
+  [ "$jobs" -ge 2 ] || jobs=2
+  by_memory=$((${free_kib:-0} / 1048576 / lanes))
+  [ "$by_memory" -ge 1 ] || by_memory=1
+  [ "$jobs" -le "$by_memory" ] || jobs=$by_memory
+  echo "$jobs"
+}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(build_jobs ${#runnable[@]})}
+echo "lanes: ${#runnable[@]} lanes side by side, each building with $CMAKE_BUILD_PARALLEL_LEVEL jobs"
 
 logs=$root/build-lanes
 mkdir -p "$logs"
