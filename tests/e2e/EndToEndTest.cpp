@@ -135,14 +135,17 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     const DWORD startupMs = vindrel.appearedAt() - startedAt;
     const DWORD latestMs = kPeriodMs + std::max<DWORD>(kLateMarginMs, 2 * startupMs);
 
+    // Waits a period past the latest, so that a late close is told apart from none.
+    const DWORD giveUpMs = latestMs + kPeriodMs;
     DWORD goneAt = 0;
-    while (goneAt == 0 && ::GetTickCount() - vindrel.appearedAt() < 2 * kPeriodMs) {
+    while (goneAt == 0 && ::GetTickCount() - vindrel.appearedAt() < giveUpMs) {
         if (!target.exists())
             goneAt = ::GetTickCount();
         else
             ::Sleep(10);
     }
-    ASSERT_NE(goneAt, 0u) << "not closed within twice the period";
+    ASSERT_NE(goneAt, 0u) << "not closed within " << giveUpMs << " ms; the program took " << startupMs
+                          << " ms to start";
     EXPECT_GE(goneAt - startedAt, kPeriodMs - kClockSlackMs) << "closed before the first tick was due";
     EXPECT_LE(goneAt - vindrel.appearedAt(), latestMs) << "the program took " << startupMs << " ms to start";
     EXPECT_EQ(target.closeCommands(), 1);
