@@ -7,7 +7,9 @@ namespace vtest {
 namespace {
 
 constexpr DWORD kInputIdleMs = 15000;
-constexpr DWORD kGracefulEndMs = 5000;
+// Only the late side catches a fault (a program that does not end at all), so the bound is
+// generous: on two cores shared with other lanes, one ending took longer than 5 s.
+constexpr DWORD kGracefulEndMs = 20000;
 
 std::string ClassOf(HWND window)
 {
