@@ -13,6 +13,11 @@ exit_meaning() {
   esac
 }
 
+# The last line of a file that is not blank: what a failed command said last.
+last_line() {
+  grep -v '^[[:space:]]*$' "$1" | tail -n 1
+}
+
 # The one line that names the failed step; the why is the last line the command printed,
 # else what its exit status means.
 step_failed() {
@@ -25,8 +30,9 @@ step() {
   local name=$1 status=0 out
   shift
   out=$(mktemp)
-  "$@" 2>&1 | tee "$out" || status=${PIPESTATUS[0]}
-  [ "$status" -eq 0 ] || step_failed "$name" "$status" "$(grep -v '^[[:space:]]*$' "$out" | tail -n 1)"
+  # The command's own status, whether or not the caller has pipefail set.
+  { "$@" 2>&1 | tee "$out"; status=${PIPESTATUS[0]}; } || true
+  [ "$status" -eq 0 ] || step_failed "$name" "$status" "$(last_line "$out")"
   rm -f "$out"
   return "$status"
 }
@@ -38,7 +44,7 @@ quiet_step() {
   "$@" >"$out" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     cat "$out" >&2
-    step_failed "$name" "$status" "$(grep -v '^[[:space:]]*$' "$out" | tail -n 1)"
+    step_failed "$name" "$status" "$(last_line "$out")"
   fi
   rm -f "$out"
   return "$status"

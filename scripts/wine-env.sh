@@ -58,7 +58,7 @@ start_xvfb() {
   wait "$xvfb_pid" || status=$?
   xvfb_pid=""
   why=$(grep -A1 'Fatal server error' "$log" | tail -n 1)
-  [ -n "$why" ] || why=$(grep -v '^[[:space:]]*$' "$log" | tail -n 1)
+  [ -n "$why" ] || why=$(last_line "$log")
   step_failed "start Xvfb" "$status" "Xvfb ended before it had a display: ${why:-no output} (its output: $log)"
   return 1
 }
