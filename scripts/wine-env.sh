@@ -36,31 +36,91 @@ xvfb_pid=""
 
 # Starts Xvfb on the first free display number and exports DISPLAY. Its own output is kept in
 # the build tree's xvfb.log, and a failure says whether it ended (and why) or never answered.
-# It answers in well under a second; the long wait is for a shared machine that is stalled
-# or far oversubscribed, where 30 s has not been enough.
-xvfb_wait_seconds=120
+# It answers in well under a second. A start that fails is tried once more: once, on a shared
+# machine far oversubscribed, one lane's start failed while the lanes beside it started theirs.
+xvfb_wait_seconds=60
 start_xvfb() {
-  local fifo display="" log=$VINDREL_BUILD/xvfb.log status=0 why
+  local log=$VINDREL_BUILD/xvfb.log attempt
+  : >"$log"
+  for attempt in 1 2; do
+    try_xvfb "$log" && return 0
+    [ "$attempt" -eq 2 ] || echo "wine-env: $xvfb_failure; starting it again" >&2
+  done
+  step_failed "start Xvfb" 1 "$xvfb_failure, twice (its output: $log)"
+  return 1
+}
+
+# One start of Xvfb, its output appended to LOG. On failure xvfb_failure says why, and the
+# Xvfb has been ended. Whether it ended by itself is told by how the read of its display
+# number ended (at end of file, or at the time limit), not by asking whether it still runs:
+# until this shell has reaped it, a dead Xvfb still answers kill -0.
+xvfb_failure=""
+try_xvfb() {
+  local log=$1 fifo display="" got=0 status=0 why before
+  echo "--- Xvfb started $(date '+%F %T')" >>"$log"
+  before=$(wc -l <"$log")
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >>"$log" 2>&1 &
   xvfb_pid=$!
-  read -r -t "$xvfb_wait_seconds" display <"$fifo" || true
+  read -r -t "$xvfb_wait_seconds" display <"$fifo" || got=$?
   rm -f "$fifo"
   if [ -n "$display" ]; then
     export DISPLAY=":$display"
     return 0
   fi
-  if kill -0 "$xvfb_pid" 2>/dev/null; then
-    step_failed "start Xvfb" 1 "Xvfb gave no display number within $xvfb_wait_seconds s (its output: $log)"
+  if [ "$got" -gt 128 ]; then
+    local tree
+    tree=$(process_tree "$xvfb_pid")
+    describe_processes $tree >>"$log" 2>&1
+    end_xvfb
+    # What it had started (the keymap compiler, say) is not left behind.
+    kill -KILL $tree 2>/dev/null || true
+    xvfb_failure="Xvfb gave no display number within $xvfb_wait_seconds s"
     return 1
   fi
   wait "$xvfb_pid" || status=$?
   xvfb_pid=""
-  why=$(grep -A1 'Fatal server error' "$log" | tail -n 1)
-  [ -n "$why" ] || why=$(last_line "$log")
-  step_failed "start Xvfb" "$status" "Xvfb ended before it had a display: ${why:-no output} (its output: $log)"
+  why=$(tail -n "+$((before + 1))" "$log" | grep -A1 'Fatal server error' | tail -n 1)
+  [ -n "$why" ] || why=$(last_line <(tail -n "+$((before + 1))" "$log"))
+  [ "$status" -le 128 ] || why="killed by signal $((status - 128))${why:+; it said last: $why}"
+  xvfb_failure="Xvfb ended (exit status $status) before it had a display: ${why:-no output}"
   return 1
+}
+
+# A process and its descendants, one PID a line, read from /proc.
+process_tree() {
+  local child
+  echo "$1"
+  for child in $(awk -v parent="$1" '{ sub(/.*\) /, ""); if ($2 == parent) print FILENAME }' \
+                   /proc/[0-9]*/stat 2>/dev/null | cut -d/ -f3); do
+    process_tree "$child"
+  done
+}
+
+# What each process is doing: its state, the kernel function it waits in, its command line.
+describe_processes() {
+  local pid
+  for pid in "$@"; do
+    [ -r "/proc/$pid/stat" ] || continue
+    echo "--- process $pid: $(sed 's/.*) \([A-Z]\).*/\1/' "/proc/$pid/stat")" \
+      "waiting in $(cat "/proc/$pid/wchan" 2>/dev/null): $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    cat "/proc/$pid/stack" 2>/dev/null
+  done
+}
+
+# Ends the Xvfb this script started: asked first, then killed should it not end in 5 s.
+end_xvfb() {
+  local tries=50
+  [ -n "$xvfb_pid" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null || true
+  while kill -0 "$xvfb_pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  kill -KILL "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
 }
 
 # Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
@@ -161,9 +221,5 @@ stop_wine_env() {
     wine_server -k >/dev/null 2>&1 || true
     wine_server -w >/dev/null 2>&1 || true
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  fi
+  end_xvfb
 }
