@@ -61,7 +61,12 @@ try_xvfb() {
   before=$(wc -l <"$log")
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >>"$log" 2>&1 &
+  # No GLX: nothing here draws with OpenGL, and with it Xvfb loads Mesa's software renderer,
+  # whose CPU detection moves Xvfb onto every CPU of the machine in turn; on a machine whose
+  # CPUs were oversubscribed that stalled Xvfb's start in the kernel (sched_setaffinity) for
+  # over a minute.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -extension GLX \
+    3>"$fifo" >>"$log" 2>&1 &
   xvfb_pid=$!
   read -r -t "$xvfb_wait_seconds" display <"$fifo" || got=$?
   rm -f "$fifo"
