@@ -496,7 +496,7 @@ TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
         Block(afterTitle);
         TestWindow probe({ "VxEng probe" });
         HungTarget hung(hungTitle);
-        ASSERT_NE(hung.window(), nullptr) << "the helper process started and showed its window";
+        ASSERT_NE(hung.window(), nullptr) << "the helper process showed no window: " << hung.failure();
         TestWindow after({ afterTitle });
         const size_t reads = TitleReads(probe);
 

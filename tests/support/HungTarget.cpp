@@ -14,13 +14,25 @@ HungTarget::HungTarget(const std::string& title)
     std::string commandLine = "\"" + exe + "\" " + suffix + " " + title;
     STARTUPINFOA startup = { sizeof startup };
     PROCESS_INFORMATION info = {};
-    if (::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                         nullptr, &startup, &info)) {
-        ::CloseHandle(info.hThread);
-        m_process = info.hProcess;
-        HANDLE waits[] = { m_ready, m_process };
-        if (::WaitForMultipleObjects(2, waits, FALSE, 20000) == WAIT_OBJECT_0)
-            m_window = ::FindWindowA(nullptr, title.c_str());
+    if (!::CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &info)) {
+        m_failure = "CreateProcess failed with error " + std::to_string(::GetLastError());
+        return;
+    }
+    ::CloseHandle(info.hThread);
+    m_process = info.hProcess;
+    HANDLE waits[] = { m_ready, m_process };
+    const DWORD waited = ::WaitForMultipleObjects(2, waits, FALSE, 20000);
+    if (waited == WAIT_OBJECT_0) {
+        m_window = ::FindWindowA(nullptr, title.c_str());
+        if (m_window == nullptr)
+            m_failure = "it said it was ready, but no window has its title";
+    } else if (waited == WAIT_OBJECT_0 + 1) {
+        DWORD code = 0;
+        ::GetExitCodeProcess(m_process, &code);
+        m_failure = "it ended before it was ready, with exit code " + std::to_string(code);
+    } else {
+        m_failure = "it was not ready within 20 s";
     }
 }
 

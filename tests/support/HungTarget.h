@@ -16,8 +16,9 @@ public:
     HungTarget(const HungTarget&) = delete;
     HungTarget& operator=(const HungTarget&) = delete;
 
-    // Null when the process did not start or show its window.
+    // Null when the process did not start or show its window; then failure() says why.
     HWND window() const { return m_window; }
+    const std::string& failure() const { return m_failure; }
     // The window goes and its process ends.
     void release();
 
@@ -26,6 +27,7 @@ private:
     HANDLE m_release = nullptr;
     HANDLE m_process = nullptr;
     HWND m_window = nullptr;
+    std::string m_failure;
 };
 
 }  // namespace vtest
