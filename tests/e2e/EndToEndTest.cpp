@@ -144,8 +144,10 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
         else
             ::Sleep(10);
     }
+    // What tells a sweep that never ran from a close that did not take.
     ASSERT_NE(goneAt, 0u) << "not closed within " << giveUpMs << " ms; the program took " << startupMs
-                          << " ms to start";
+                          << " ms to start; close commands received: " << target.closeCommands()
+                          << "; blocked: " << Joined(vindrel.blockedEntries());
     EXPECT_GE(goneAt - startedAt, kPeriodMs - kClockSlackMs) << "closed before the first tick was due";
     EXPECT_LE(goneAt - vindrel.appearedAt(), latestMs) << "the program took " << startupMs << " ms to start";
     EXPECT_EQ(target.closeCommands(), 1);
