@@ -56,7 +56,7 @@ start_xvfb() {
 # until this shell has reaped it, a dead Xvfb still answers kill -0.
 xvfb_failure=""
 try_xvfb() {
-  local log=$1 fifo display="" got=0 status=0 why before
+  local log=$1 fifo display="" got=0 status=0 why before said
   echo "--- Xvfb started $(date '+%F %T')" >>"$log"
   before=$(wc -l <"$log")
   fifo=$(mktemp -u)
@@ -86,8 +86,9 @@ try_xvfb() {
   fi
   wait "$xvfb_pid" || status=$?
   xvfb_pid=""
-  why=$(tail -n "+$((before + 1))" "$log" | grep -A1 'Fatal server error' | tail -n 1)
-  [ -n "$why" ] || why=$(last_line <(tail -n "+$((before + 1))" "$log"))
+  said=$(tail -n "+$((before + 1))" "$log")
+  why=$(grep -A1 'Fatal server error' <<<"$said" | tail -n 1)
+  [ -n "$why" ] || why=$(last_line <(echo "$said"))
   [ "$status" -le 128 ] || why="killed by signal $((status - 128))${why:+; it said last: $why}"
   xvfb_failure="Xvfb ended (exit status $status) before it had a display: ${why:-no output}"
   return 1
