@@ -9,15 +9,46 @@
 # ended: CTest still sees the suite's exit status and still kills the suite itself on a timeout.
 #
 # The copier then waits for the session to end, so that the next suite starts a session of its
-# own as before, but for a minute at most; a session still running then is said, and left to
-# the test command, which ends it when the suites are done.
+# own. A session takes a few seconds to end, but once, while the kernel reported a CPU stuck, a
+# wineserver that no longer took connections was still there two minutes later, and the next
+# suite's Wine gave up on it. So the wait is long, and a session still running after a minute
+# is said in the output with what it still runs; one still running at the end of the wait is
+# left to the test command, which ends it when the suites are done.
 set -eu
 out=$(mktemp "${TMPDIR:-/tmp}/vindrel-suite.XXXXXX")
+server=${WINESERVER:-wineserver}
+
+# Waits up to $1 seconds for the session to end; true if it did.
+session_ended() {
+  status=0
+  timeout "$1" "$server" -w >/dev/null 2>&1 || status=$?
+  [ "$status" -ne 124 ]
+}
+
+# One line for each Wine process of this prefix still running: pid, name, state, what it waits
+# in (the kernel's own words, where they can be read).
+describe_session() {
+  for dir in /proc/[0-9]*; do
+    case $(readlink "$dir/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
+    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
+    pid=${dir#/proc/}
+    state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "$dir/status" 2>/dev/null) || true
+    where=$(sed -n '1,3s/^.*\] \([^+]*\).*/\1/p' "$dir/stack" 2>/dev/null | paste -sd' ' -)
+    [ -n "$where" ] || where=$(cat "$dir/wchan" 2>/dev/null) || true
+    echo "run-suite:   $pid $(cat "$dir/comm" 2>/dev/null) $state in $where"
+  done
+}
+
 (
   tail -n +1 -s 0.1 -f --pid=$$ "$out"
   rm -f "$out"
-  status=0
-  timeout 60 "${WINESERVER:-wineserver}" -w >/dev/null 2>&1 || status=$?
-  [ "$status" -ne 124 ] || echo "run-suite: Wine's session was still running 60 s after the suite ended"
+  session_ended 60 && exit 0
+  echo "run-suite: Wine's session was still running 60 s after the suite ended; still there:"
+  describe_session
+  if session_ended 120; then
+    echo "run-suite: it ended within 180 s"
+  else
+    echo "run-suite: it was still running 180 s after the suite ended"
+  fi
 ) &
 exec "$@" >"$out" 2>&1
