@@ -29,8 +29,11 @@ namespace {
 constexpr char kPrefix[] = "VxEng ";
 // The Close command's own bound, and the least a sweep may add to it (the rebuilds, the
 // run-time); on a loaded machine the margin grows with a sweep measured in the same test.
+// Load can hold the sweep's thread for seconds more than that sweep showed (4.1 s once, on two
+// busy cores), so the least margin stops just short of a second bound: a bound twice as long
+// (measured: 10016 ms against 9500), or none, still fails.
 constexpr DWORD kCloseBoundMs = 5000;
-constexpr DWORD kMarginMs = 2000;
+constexpr DWORD kMarginMs = kCloseBoundMs - 500;
 // A tick that sends nothing that waits, or sends only to a target known to be hung. One that
 // waited on a target would take the whole close bound; half of it leaves room for load.
 constexpr DWORD kQuickTickMs = kCloseBoundMs / 2;
