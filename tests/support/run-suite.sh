@@ -30,7 +30,7 @@ session_ended() {
 describe_session() {
   for dir in /proc/[0-9]*; do
     case $(readlink "$dir/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
-    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
     pid=${dir#/proc/}
     state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "$dir/status" 2>/dev/null) || true
     where=$(sed -n '1,3s/^.*\] \([^+]*\).*/\1/p' "$dir/stack" 2>/dev/null | paste -sd' ' -)
