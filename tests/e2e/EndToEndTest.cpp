@@ -144,9 +144,14 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
         else
             ::Sleep(10);
     }
-    // What tells a sweep that never ran from a close that did not take.
+    // What tells a sweep that never ran, or ran late, from a close that did not take.
+    std::string closesAt;
+    for (const Received& r : target.received(WM_SYSCOMMAND))
+        if ((r.wParam & 0xFFF0) == SC_CLOSE)
+            closesAt += " " + std::to_string(r.tickCount - startedAt) + " ms";
     ASSERT_NE(goneAt, 0u) << "not closed within " << giveUpMs << " ms; the program took " << startupMs
-                          << " ms to start; close commands received: " << target.closeCommands()
+                          << " ms to start; close commands received after start:"
+                          << (closesAt.empty() ? " none" : closesAt)
                           << "; blocked: " << Joined(vindrel.blockedEntries());
     EXPECT_GE(goneAt - startedAt, kPeriodMs - kClockSlackMs) << "closed before the first tick was due";
     EXPECT_LE(goneAt - vindrel.appearedAt(), latestMs) << "the program took " << startupMs << " ms to start";

@@ -102,7 +102,7 @@ LRESULT TestWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_received.push_back({ message, wParam, lParam, NextSequence() });
+        m_received.push_back({ message, wParam, lParam, NextSequence(), ::GetTickCount() });
     }
     switch (message) {
     case WM_SYSCOMMAND:

@@ -39,6 +39,7 @@ struct Received {
     WPARAM wParam;
     LPARAM lParam;
     long sequence;
+    DWORD tickCount;  // when it arrived, by GetTickCount
 };
 
 long NextSequence();
