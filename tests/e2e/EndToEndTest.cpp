@@ -146,9 +146,8 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     }
     // What tells a sweep that never ran, or ran late, from a close that did not take.
     std::string closesAt;
-    for (const Received& r : target.received(WM_SYSCOMMAND))
-        if ((r.wParam & 0xFFF0) == SC_CLOSE)
-            closesAt += " " + std::to_string(r.tickCount - startedAt) + " ms";
+    for (const Received& r : target.closeCommandsReceived())
+        closesAt += " " + std::to_string(r.tickCount - startedAt) + " ms";
     ASSERT_NE(goneAt, 0u) << "not closed within " << giveUpMs << " ms; the program took " << startupMs
                           << " ms to start; close commands received after start:"
                           << (closesAt.empty() ? " none" : closesAt)

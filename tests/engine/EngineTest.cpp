@@ -66,9 +66,8 @@ long LastTitleRead(const TestWindow& probe)
 std::vector<long> CloseSequences(const TestWindow& window)
 {
     std::vector<long> sequences;
-    for (const Received& r : window.received(WM_SYSCOMMAND))
-        if ((r.wParam & 0xFFF0) == SC_CLOSE)
-            sequences.push_back(r.sequence);
+    for (const Received& r : window.closeCommandsReceived())
+        sequences.push_back(r.sequence);
     return sequences;
 }
 

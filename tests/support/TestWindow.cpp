@@ -165,13 +165,13 @@ std::vector<Received> TestWindow::received(UINT message) const
     return matching;
 }
 
-int TestWindow::closeCommands() const
+std::vector<Received> TestWindow::closeCommandsReceived() const
 {
-    int count = 0;
+    std::vector<Received> commands;
     for (const Received& r : received(WM_SYSCOMMAND))
         if ((r.wParam & 0xFFF0) == SC_CLOSE)
-            ++count;
-    return count;
+            commands.push_back(r);
+    return commands;
 }
 
 void TestWindow::hang()

@@ -58,8 +58,9 @@ public:
 
     std::vector<Received> received() const;
     std::vector<Received> received(UINT message) const;
-    // WM_SYSCOMMAND with SC_CLOSE received so far.
-    int closeCommands() const;
+    // WM_SYSCOMMAND with SC_CLOSE received so far, and how many.
+    std::vector<Received> closeCommandsReceived() const;
+    int closeCommands() const { return static_cast<int>(closeCommandsReceived().size()); }
 
     // The window's thread stops fetching messages (it is "hung") until unhang();
     // returns once it has stopped.
