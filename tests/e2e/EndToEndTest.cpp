@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,24 @@ void PostKey(HWND target, WPARAM key)
 {
     ::PostMessageA(target, WM_KEYDOWN, key, 1);
     ::PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+// The target's messages from its first Close command on, with their arrival after startedAt:
+// where a close that did not take stopped (WM_CLOSE, then WM_DESTROY, then WM_NCDESTROY).
+std::string MessagesSince(const TestWindow& target, const std::vector<Received>& commands, DWORD startedAt)
+{
+    if (commands.empty())
+        return " no close command";
+    std::string text;
+    for (const Received& r : target.received()) {
+        if (r.sequence < commands[0].sequence)
+            continue;
+        char line[64];
+        std::snprintf(line, sizeof line, " 0x%04X at %lu ms", r.message,
+                      static_cast<unsigned long>(r.tickCount - startedAt));
+        text += line;
+    }
+    return text;
 }
 
 }  // namespace
@@ -121,7 +140,9 @@ TEST(VindrelEndToEnd, EveryWayOfEndingEndsTheProcess)
 
 // The timer is set after the program is started and before its dialog shows. So a tick less
 // than the period after the start is early on any machine; how late one may come grows with
-// how slowly the program started in this run, since load delays both alike.
+// how slowly the program started in this run, since load delays both alike. The sweep's time
+// is when its Close command reached the target, on the target's own thread: the window going
+// is the target's own work after that.
 TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNotBefore)
 {
     constexpr DWORD kPeriodMs = 7500;
@@ -135,24 +156,18 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     const DWORD startupMs = vindrel.appearedAt() - startedAt;
     const DWORD latestMs = kPeriodMs + std::max<DWORD>(kLateMarginMs, 2 * startupMs);
 
-    // Waits a period past the latest, so that a late close is told apart from none.
+    // Waits a period past the latest, so that a late close is told apart from none; looks once
+    // more at the end, in case this thread was held across the deadline itself.
     const DWORD giveUpMs = latestMs + kPeriodMs;
-    DWORD goneAt = 0;
-    while (goneAt == 0 && ::GetTickCount() - vindrel.appearedAt() < giveUpMs) {
-        if (!target.exists())
-            goneAt = ::GetTickCount();
-        else
-            ::Sleep(10);
-    }
-    // What tells a sweep that never ran, or ran late, from a close that did not take.
-    std::string closesAt;
-    for (const Received& r : target.closeCommandsReceived())
-        closesAt += " " + std::to_string(r.tickCount - startedAt) + " ms";
-    ASSERT_NE(goneAt, 0u) << "not closed within " << giveUpMs << " ms; the program took " << startupMs
-                          << " ms to start; close commands received after start:"
-                          << (closesAt.empty() ? " none" : closesAt)
-                          << "; blocked: " << Joined(vindrel.blockedEntries());
-    EXPECT_GE(goneAt - startedAt, kPeriodMs - kClockSlackMs) << "closed before the first tick was due";
-    EXPECT_LE(goneAt - vindrel.appearedAt(), latestMs) << "the program took " << startupMs << " ms to start";
-    EXPECT_EQ(target.closeCommands(), 1);
+    while (target.exists() && ::GetTickCount() - vindrel.appearedAt() < giveUpMs)
+        ::Sleep(10);
+    const std::vector<Received> commands = target.closeCommandsReceived();
+    ASSERT_FALSE(target.exists()) << "not closed within " << giveUpMs << " ms; the program took "
+                                  << startupMs << " ms to start; what the target received from its first close command on, in ms after start:"
+                                  << MessagesSince(target, commands, startedAt)
+                                  << "; blocked: " << Joined(vindrel.blockedEntries());
+    ASSERT_EQ(commands.size(), 1u);
+    const DWORD sweptAt = commands[0].tickCount;
+    EXPECT_GE(sweptAt - startedAt, kPeriodMs - kClockSlackMs) << "the first sweep came before its tick was due";
+    EXPECT_LE(sweptAt - vindrel.appearedAt(), latestMs) << "the program took " << startupMs << " ms to start";
 }
