@@ -28,6 +28,7 @@ session_ended() {
 # One line for each Wine process of this prefix still running: pid, name, state, what it waits
 # in (the kernel's own words, where they can be read).
 describe_session() {
+  found=no
   for dir in /proc/[0-9]*; do
     case $(readlink "$dir/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
     tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
@@ -36,7 +37,11 @@ describe_session() {
     where=$(sed -n '1,3s/^.*\] \([^+]*\).*/\1/p' "$dir/stack" 2>/dev/null | paste -sd' ' -)
     [ -n "$where" ] || where=$(cat "$dir/wchan" 2>/dev/null) || true
     echo "run-suite:   $pid $(cat "$dir/comm" 2>/dev/null) $state in $where"
+    found=yes
   done
+  # Then the wait itself was what was held (the server ended meanwhile, or the wait's own
+  # connection to it stalled).
+  [ "$found" = yes ] || echo "run-suite:   no Wine process of this prefix is left"
 }
 
 (
