@@ -162,10 +162,10 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     while (target.exists() && ::GetTickCount() - vindrel.appearedAt() < giveUpMs)
         ::Sleep(10);
     const std::vector<Received> commands = target.closeCommandsReceived();
-    ASSERT_FALSE(target.exists()) << "not closed within " << giveUpMs << " ms; the program took "
-                                  << startupMs << " ms to start; what the target received from its first close command on, in ms after start:"
-                                  << MessagesSince(target, commands, startedAt)
-                                  << "; blocked: " << Joined(vindrel.blockedEntries());
+    ASSERT_FALSE(target.exists())
+        << "not closed within " << giveUpMs << " ms; the program took " << startupMs
+        << " ms to start; what the target received from its first close command on, in ms after start:"
+        << MessagesSince(target, commands, startedAt) << "; blocked: " << Joined(vindrel.blockedEntries());
     ASSERT_EQ(commands.size(), 1u);
     const DWORD sweptAt = commands[0].tickCount;
     EXPECT_GE(sweptAt - startedAt, kPeriodMs - kClockSlackMs) << "the first sweep came before its tick was due";
