@@ -58,8 +58,8 @@ TEST(GuiObjectCountTest, SeesObjectsBeingMadeAndFreed)
 }
 
 // The windows belong to the test's own thread: a title read from another thread's window
-// costs a thread switch under Wine (about 170 microseconds), which would make the run
-// last many minutes while proving nothing more about the dialog.
+// costs a thread switch under Wine, which would make the run many times longer while
+// proving nothing more about the dialog.
 class LongRunTest : public testing::Test {
 protected:
     LongRunTest()
@@ -68,9 +68,8 @@ protected:
     }
 
     // All narrower than the list: a title that does not fit makes every rebuild hide and
-    // show the list's horizontal scroll bar, which costs the platform about 15 ms a time and
-    // would stretch the run to many minutes. The open list's fitting is checked after the
-    // run with a window that does not fit.
+    // show the list's horizontal scroll bar, a repaint that would dwarf the rebuild itself.
+    // The open list's fitting is checked after the run with a window that does not fit.
     static std::vector<std::string> MakeTitles(const std::string& prefix)
     {
         std::vector<std::string> titles;
