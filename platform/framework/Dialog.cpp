@@ -90,21 +90,21 @@ void CDialog::EndDialog(int result)
     ::EndDialog(m_hWnd, result);
 }
 
-void CDialog::UpdateData(BOOL saveAndValidate)
+void CDialog::UpdateData()
 {
-    CDataExchange dx(this, saveAndValidate);
+    CDataExchange dx(this);
     DoDataExchange(&dx);
 }
 
 BOOL CDialog::OnInitDialog()
 {
-    UpdateData(FALSE);
+    UpdateData();
     return TRUE;
 }
 
 void CDialog::OnOK()
 {
-    UpdateData(TRUE);
+    UpdateData();
     EndDialog(IDOK);
 }
 

@@ -1,5 +1,4 @@
 #include "platform/framework/Font.h"
-#include "platform/framework/Dc.h"
 
 CFont::~CFont()
 {
@@ -25,14 +24,13 @@ int ScreenPixelsPerInchY()
 
 }  // namespace
 
-BOOL CFont::CreatePointFont(int pointSize, const char* faceName, CDC* dc)
+BOOL CFont::CreatePointFont(int pointSize, const char* faceName)
 {
     LOGFONTA logFont = {};
     logFont.lfCharSet = DEFAULT_CHARSET;
     ::lstrcpynA(logFont.lfFaceName, faceName, LF_FACESIZE);
 
-    const int pixelsPerInch = dc ? ::GetDeviceCaps(dc->m_hDC, LOGPIXELSY) : ScreenPixelsPerInchY();
-    logFont.lfHeight = -(pixelsPerInch * pointSize / 720);
+    logFont.lfHeight = -(ScreenPixelsPerInchY() * pointSize / 720);
     return CreateFontIndirect(&logFont);
 }
 
