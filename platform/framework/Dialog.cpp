@@ -1,7 +1,6 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/WinApp.h"
-#include "resource.h"
 
 // IDOK and IDCANCEL come as that button's click when the dialog has the button (a click,
 // and Enter, Esc or Close through the dialog manager) and as a plain command when it has not.

@@ -3,6 +3,10 @@
 #pragma once
 #include "platform/framework/Wnd.h"
 
+// The standard help command: F1 in a dialog sends it, and commands no window handles go on
+// to the application object.
+constexpr UINT ID_HELP = 0xE146;
+
 class CWinApp : public CCmdTarget {
 public:
     CWinApp();
