@@ -27,11 +27,10 @@ using namespace vtest;
 namespace {
 
 constexpr char kPrefix[] = "VxBlk ";
-// The Close command's own bound, and the least a sweep may add to it (the rebuilds, the
-// run-time); on a loaded machine the margin grows with a sweep measured in the same test.
-// Load can hold the sweep's thread for seconds more than that sweep showed (4.1 s once, on two
-// busy cores), so the least margin stops just short of a second bound: a bound twice as long
-// (measured: 10016 ms against 9500), or none, still fails.
+// The Close command's own bound, and the least a sweep may add to it (its rebuilds, the
+// run-time); under load the margin grows with a sweep measured in the same test. Load can
+// stall the sweep for seconds beyond what that sweep showed, so the least margin stops just
+// short of a second bound: a sweep that waits twice the bound, or without one, still fails.
 constexpr DWORD kCloseBoundMs = 5000;
 constexpr DWORD kMarginMs = kCloseBoundMs - 500;
 // A tick that sends nothing that waits, or sends only to a target known to be hung. One that
@@ -239,11 +238,13 @@ TEST_F(BlockingTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
 
 // ---- Blocking and unblocking ----
 
-TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
+TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesAWholeBlockedTitleInAnyLetterCase)
 {
     TestWindow alpha({ "VxBlk block Alpha" });
     TestWindow alphaUpper({ "VXBLK BLOCK ALPHA" });
     TestWindow beta({ "VxBlk block Beta" });
+    TestWindow alphaStart({ "VxBlk block Alph" });
+    TestWindow alphaStartUpper({ "VXBLK BLOCK AL" });
     dlg.dlg.RefreshOpenWindows();
     MessageBoxWatcher watcher(dlg.hwnd());
 
@@ -259,6 +260,11 @@ TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
         { "same title, other letter case", "VXBLK BLOCK ALPHA", true, { "VxBlk block Alpha" } },
         { "nothing selected", nullptr, false, { "VxBlk block Alpha" } },
         { "second new title", "VxBlk block Beta", false, { "VxBlk block Alpha", "VxBlk block Beta" } },
+        // Only a whole title is a duplicate: one that begins a blocked title is new.
+        { "the start of a blocked title", "VxBlk block Alph", false,
+          { "VxBlk block Alph", "VxBlk block Alpha", "VxBlk block Beta" } },
+        { "the start of a blocked title, other letter case", "VXBLK BLOCK AL", false,
+          { "VXBLK BLOCK AL", "VxBlk block Alph", "VxBlk block Alpha", "VxBlk block Beta" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
