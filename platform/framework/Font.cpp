@@ -10,7 +10,7 @@ namespace {
 
 // The screen's pixels per inch, asked once: the value is fixed for the life of a program
 // that is not aware of display scaling, and a screen DC costs several times a whole title
-// measurement (about 40 microseconds under Wine), paid once per title in every rebuild.
+// measurement, which every rebuild makes once per title.
 int ScreenPixelsPerInchY()
 {
     static int pixelsPerInch = 0;

@@ -1,7 +1,7 @@
-// The scan, the blocked list and the sweep, driven through a real main dialog, with real top-level windows as the
-// desktop it works on. Titles of our own windows start with "VxBlk " so that windows of other
-// processes on the desktop cannot change a verdict; where a title must be exact (the skipped
-// texts), counts are compared with a baseline taken first.
+// The scan, the blocked list and the sweep, driven through a real main dialog, with real
+// top-level windows as the desktop it works on. Titles of our own windows start with "VxBlk "
+// so that windows of other processes on the desktop cannot change a verdict; where a title
+// must be exact (the skipped texts), counts are compared with a baseline taken first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
