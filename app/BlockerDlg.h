@@ -1,5 +1,5 @@
 // The program's one window: the two title lists and the handlers that act on them.
-// The engine's work (scan, blocking, sweep, width fitting) is in engine/.
+// Its work has a file each: OpenWindowScan.cpp, BlockedListSweep.cpp, ListWidthFitting.cpp.
 #pragma once
 #include "platform/framework/Dialog.h"
 #include "platform/framework/ListBox.h"

@@ -175,7 +175,7 @@ int RunAll(int callCostWindows, bool startupOnly)
 
         if (::GetForegroundWindow() != dlg.m_hWnd)
             std::fprintf(stderr, "bench: note: the dialog lost activation during the runs\n");
-        dlg.DestroyWindow();
+        ::DestroyWindow(dlg.m_hWnd);
         PumpPending();
     }
     if (callCostWindows <= 0) {

@@ -1,4 +1,4 @@
-// The desktop's top-level windows as the engine reaches them: other programs' windows
+// The desktop's top-level windows as the main dialog reaches them: other programs' windows
 // are read and closed only through these calls, and no handle is kept past the call.
 #pragma once
 #include <windows.h>

@@ -18,9 +18,6 @@
 // system command ids for itself, so it must be a multiple of 16 below 0xF000.
 #define IDM_ABOUTBOX        0x0010
 
-// The standard help command, routed from the main dialog to the application object.
-#define ID_HELP             0xE146
-
 // The main dialog's caption. The open-window scan skips this exact title, so the dialog
 // (and any other copy of the program) never lists itself: the two must stay the same text.
 #define VINDREL_CAPTION     "Vindrel"

@@ -1,7 +1,6 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/WinApp.h"
-#include "resource.h"
 
 // IDOK and IDCANCEL come as that button's click when the dialog has the button (a click,
 // and Enter, Esc or Close through the dialog manager) and as a plain command when it has not.
@@ -90,21 +89,21 @@ void CDialog::EndDialog(int result)
     ::EndDialog(m_hWnd, result);
 }
 
-void CDialog::UpdateData(BOOL saveAndValidate)
+void CDialog::UpdateData()
 {
-    CDataExchange dx(this, saveAndValidate);
+    CDataExchange dx(this);
     DoDataExchange(&dx);
 }
 
 BOOL CDialog::OnInitDialog()
 {
-    UpdateData(FALSE);
+    UpdateData();
     return TRUE;
 }
 
 void CDialog::OnOK()
 {
-    UpdateData(TRUE);
+    UpdateData();
     EndDialog(IDOK);
 }
 

@@ -16,14 +16,14 @@ public:
     // Creates the dialog modeless (shown when its template says WS_VISIBLE).
     BOOL Create(CWnd* parent = nullptr);
     void EndDialog(int result);
-    // Runs the data exchange: saveAndValidate TRUE reads the controls, FALSE fills them.
-    // Our exchange only binds controls, so there is nothing that could fail to validate.
-    void UpdateData(BOOL saveAndValidate = TRUE);
+    // Runs the data exchange. Ours only binds controls, so it has no direction: nothing
+    // is read from the controls or written to them, and nothing can fail to validate.
+    void UpdateData();
 
 protected:
     // Runs the first data exchange; TRUE lets the dialog manager focus the first tab stop.
     virtual BOOL OnInitDialog();
-    // IDOK: a saving exchange, then the end with IDOK.
+    // IDOK: an exchange, then the end with IDOK.
     virtual void OnOK();
     // IDCANCEL (Esc, the Close command): the end with IDCANCEL.
     virtual void OnCancel();

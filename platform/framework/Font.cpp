@@ -1,5 +1,4 @@
 #include "platform/framework/Font.h"
-#include "platform/framework/Dc.h"
 
 CFont::~CFont()
 {
@@ -11,7 +10,7 @@ namespace {
 
 // The screen's pixels per inch, asked once: the value is fixed for the life of a program
 // that is not aware of display scaling, and a screen DC costs several times a whole title
-// measurement (about 40 microseconds under Wine), paid once per title in every rebuild.
+// measurement, which every rebuild makes once per title.
 int ScreenPixelsPerInchY()
 {
     static int pixelsPerInch = 0;
@@ -25,14 +24,13 @@ int ScreenPixelsPerInchY()
 
 }  // namespace
 
-BOOL CFont::CreatePointFont(int pointSize, const char* faceName, CDC* dc)
+BOOL CFont::CreatePointFont(int pointSize, const char* faceName)
 {
     LOGFONTA logFont = {};
     logFont.lfCharSet = DEFAULT_CHARSET;
     ::lstrcpynA(logFont.lfFaceName, faceName, LF_FACESIZE);
 
-    const int pixelsPerInch = dc ? ::GetDeviceCaps(dc->m_hDC, LOGPIXELSY) : ScreenPixelsPerInchY();
-    logFont.lfHeight = -(pixelsPerInch * pointSize / 720);
+    logFont.lfHeight = -(ScreenPixelsPerInchY() * pointSize / 720);
     return CreateFontIndirect(&logFont);
 }
 

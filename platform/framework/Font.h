@@ -2,8 +2,6 @@
 #pragma once
 #include <windows.h>
 
-class CDC;
-
 class CFont {
 public:
     CFont() = default;
@@ -12,8 +10,8 @@ public:
     ~CFont();
 
     // A font of pointSize tenths of a point in the face, converted to pixels for the
-    // display context (the screen when dc is null). Every other font property is zero.
-    BOOL CreatePointFont(int pointSize, const char* faceName, CDC* dc = nullptr);
+    // screen. Every other font property is zero.
+    BOOL CreatePointFont(int pointSize, const char* faceName);
     BOOL CreateFontIndirect(const LOGFONTA* logFont);
 
     HFONT m_hObject = nullptr;

@@ -10,11 +10,6 @@ int CListBox::GetCurSel() const
     return static_cast<int>(SendMessage(LB_GETCURSEL));
 }
 
-int CListBox::SetCurSel(int index)
-{
-    return static_cast<int>(SendMessage(LB_SETCURSEL, index));
-}
-
 int CListBox::AddString(const char* text)
 {
     return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));

@@ -7,7 +7,6 @@ class CListBox : public CWnd {
 public:
     int GetCount() const;
     int GetCurSel() const;  // LB_ERR when nothing is selected
-    int SetCurSel(int index);
     int AddString(const char* text);  // at its sorted place in a sorted list
     int DeleteString(UINT index);
     void ResetContent();

@@ -5,7 +5,6 @@
 class CMenu {
 public:
     BOOL Attach(HMENU menu);
-    HMENU Detach();
     BOOL AppendMenu(UINT flags, UINT_PTR idNewItem = 0, const char* newItem = nullptr);
 
     HMENU m_hMenu = nullptr;

@@ -108,7 +108,3 @@ protected:                                                      \
 // void memberFxn(): these notifications of the control with this id.
 #define ON_BN_CLICKED(id, memberFxn)      ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_LBN_SELCHANGE(id, memberFxn)   ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
-
-// LRESULT memberFxn(WPARAM, LPARAM): any other message.
-#define ON_MESSAGE(message, memberFxn) \
-    { message, 0, 0, VINDREL_MAP_HANDLER(return self->memberFxn(wParam, lParam);) },

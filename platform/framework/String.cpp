@@ -4,21 +4,14 @@
 
 CString::CString() = default;
 
-CString::CString(const char* text)
-{
-    Assign(text, text ? static_cast<int>(strlen(text)) : 0);
-}
-
 CString::CString(const CString& other)
 {
-    Assign(other.m_data, other.m_length);
-}
-
-CString::CString(CString&& other) noexcept
-    : m_data(other.m_data), m_length(other.m_length), m_capacity(other.m_capacity)
-{
-    other.m_data = nullptr;
-    other.m_length = other.m_capacity = 0;
+    char* buffer = GetBuffer(other.m_length);
+    if (buffer == nullptr)
+        return;
+    if (other.m_length > 0)
+        memcpy(buffer, other.m_data, other.m_length);
+    ReleaseBuffer(other.m_length);
 }
 
 CString::~CString()
@@ -26,48 +19,11 @@ CString::~CString()
     free(m_data);
 }
 
-CString& CString::operator=(const CString& other)
-{
-    if (this != &other)
-        Assign(other.m_data, other.m_length);
-    return *this;
-}
-
-CString& CString::operator=(CString&& other) noexcept
-{
-    if (this != &other) {
-        free(m_data);
-        m_data = other.m_data;
-        m_length = other.m_length;
-        m_capacity = other.m_capacity;
-        other.m_data = nullptr;
-        other.m_length = other.m_capacity = 0;
-    }
-    return *this;
-}
-
-CString& CString::operator=(const char* text)
-{
-    // A copy first: the text may point into this string's own buffer.
-    CString copy(text);
-    return *this = static_cast<CString&&>(copy);
-}
-
 void CString::Empty()
 {
     m_length = 0;
     if (m_data != nullptr)
         m_data[0] = '\0';
-}
-
-void CString::Assign(const char* text, int length)
-{
-    char* buffer = GetBuffer(length);
-    if (buffer == nullptr)
-        return;
-    if (length > 0)
-        memcpy(buffer, text, length);
-    ReleaseBuffer(length);
 }
 
 char* CString::GetBuffer(int minLength)
@@ -113,14 +69,4 @@ BOOL CString::LoadString(UINT id)
     }
     Empty();
     return FALSE;
-}
-
-int CString::Compare(const char* text) const
-{
-    return strcmp(*this, text ? text : "");
-}
-
-int CString::CompareNoCase(const char* text) const
-{
-    return ::lstrcmpiA(*this, text ? text : "");
 }

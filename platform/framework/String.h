@@ -5,13 +5,9 @@
 class CString {
 public:
     CString();
-    CString(const char* text);  // NOLINT: implicit, as text literals are passed where CString is taken
     CString(const CString& other);
-    CString(CString&& other) noexcept;
     ~CString();
-    CString& operator=(const CString& other);
-    CString& operator=(CString&& other) noexcept;
-    CString& operator=(const char* text);
+    CString& operator=(const CString&) = delete;
 
     int GetLength() const { return m_length; }
     BOOL IsEmpty() const { return m_length == 0; }
@@ -19,12 +15,6 @@ public:
 
     // The string resource with this id; empty (and FALSE) when it is missing or empty.
     BOOL LoadString(UINT id);
-
-    // Byte-wise comparison, as strcmp; CompareNoCase ignores letter case.
-    int Compare(const char* text) const;
-    int CompareNoCase(const char* text) const;
-    bool operator==(const char* text) const { return Compare(text) == 0; }
-    bool operator!=(const char* text) const { return Compare(text) != 0; }
 
     operator const char*() const { return m_data ? m_data : ""; }
 
@@ -34,8 +24,6 @@ public:
     void ReleaseBuffer(int newLength = -1);
 
 private:
-    void Assign(const char* text, int length);
-
     char* m_data = nullptr;
     int m_length = 0;
     int m_capacity = 0;

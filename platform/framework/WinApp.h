@@ -3,6 +3,10 @@
 #pragma once
 #include "platform/framework/Wnd.h"
 
+// The standard help command: F1 in a dialog sends it, and commands no window handles go on
+// to the application object.
+constexpr UINT ID_HELP = 0xE146;
+
 class CWinApp : public CCmdTarget {
 public:
     CWinApp();
@@ -10,10 +14,9 @@ public:
 
     static CWinApp* GetCurrent();
 
-    // Set-up; FALSE ends the program at once through ExitInstance, with no message loop.
+    // Set-up and the whole run: the program's work is a modal dialog, so no message loop
+    // of the framework's follows, and ExitInstance comes next whatever this returns.
     virtual BOOL InitInstance();
-    // The application's message loop, for an InitInstance that returns TRUE.
-    virtual int Run();
     // Exit processing; its result is the process exit code.
     virtual int ExitInstance();
 

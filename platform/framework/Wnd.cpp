@@ -68,11 +68,6 @@ void CWnd::Invalidate(BOOL erase)
     ::InvalidateRect(m_hWnd, nullptr, erase);
 }
 
-BOOL CWnd::DestroyWindow()
-{
-    return ::DestroyWindow(m_hWnd);
-}
-
 LRESULT CWnd::Default()
 {
     return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);

@@ -10,8 +10,6 @@ public:
     explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}
     ~CWnd() override;
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
-
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     // A wrapper for the child window with this id, for the duration of the expression.
     CWnd GetDlgItem(int id) const;
@@ -26,7 +24,6 @@ public:
     // WM_SETREDRAW: with FALSE the window stops repainting itself until it is turned on again.
     void SetRedraw(BOOL redraw = TRUE);
     void Invalidate(BOOL erase = TRUE);
-    BOOL DestroyWindow();
 
     HWND m_hWnd = nullptr;
 

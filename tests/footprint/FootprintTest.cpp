@@ -18,9 +18,9 @@
 
 namespace {
 
-// The program is 23.5 KiB; its unwind tables back again (about 2 KiB from the run-time,
-// 5 KiB from our own objects) would take it over this.
-constexpr std::uintmax_t kMaxExeBytes = 25 * 1024;
+// The program's size bound. Unwind tables back again, from the run-time or from our own
+// objects, would take it over.
+constexpr std::uintmax_t kMaxExeBytes = 24 * 1024;
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {
@@ -136,7 +136,7 @@ private:
     std::string m_error;
 };
 
-TEST(ExecutableTest, IsAtMost64KiB)
+TEST(ExecutableTest, IsAtMost24KiB)
 {
     const std::vector<unsigned char> image = ReadFile(vtest::ProductExePath());
     ASSERT_FALSE(image.empty()) << "cannot read " << vtest::ProductExePath();

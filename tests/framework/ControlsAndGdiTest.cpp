@@ -14,6 +14,7 @@
 #include "platform/framework/PaintDc.h"
 #include "tests/framework/FwSupport.h"
 #include "tests/support/Pump.h"
+#include "tests/support/Text.h"
 
 using namespace fwtest;
 
@@ -29,7 +30,7 @@ struct OpenProbe {
     }
     ~OpenProbe()
     {
-        dlg.DestroyWindow();
+        ::DestroyWindow(dlg.m_hWnd);
         vtest::PumpPending();
     }
     CScriptedDlg dlg;
@@ -53,7 +54,7 @@ TEST(ListBoxTextTest, GetTextGivesTheWholeEntryAndTheEmptyTextPastTheEnd)
         { "empty entry", "" },
     };
     // One string across the rows, so that each fetch must replace a longer earlier text.
-    CString text("left over from before");
+    CString text = vtest::MakeCString("left over from before");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         list.ResetContent();
@@ -64,60 +65,46 @@ TEST(ListBoxTextTest, GetTextGivesTheWholeEntryAndTheEmptyTextPastTheEnd)
 
         for (int past : { 1, 2, -1 }) {
             SCOPED_TRACE(past);
-            text = "not empty";
-            list.GetText(past, text);
-            EXPECT_TRUE(text.IsEmpty());
-            EXPECT_STREQ(static_cast<const char*>(text), "");
+            CString stale = vtest::MakeCString("not empty");
+            list.GetText(past, stale);
+            EXPECT_TRUE(stale.IsEmpty());
+            EXPECT_STREQ(static_cast<const char*>(stale), "");
         }
     }
     list.ResetContent();
-    text = "not empty";
-    list.GetText(0, text);
-    EXPECT_TRUE(text.IsEmpty()) << "an empty list holds no index";
+    CString stale = vtest::MakeCString("not empty");
+    list.GetText(0, stale);
+    EXPECT_TRUE(stale.IsEmpty()) << "an empty list holds no index";
 }
 
-TEST(PointFontTest, TheRequestHasTheHeightForItsDisplayContextTheFaceAndNothingElse)
+TEST(PointFontTest, TheRequestHasTheHeightForTheScreenTheFaceAndNothingElse)
 {
     HDC screen = ::GetDC(nullptr);
     const int logPixelsY = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(nullptr, screen);
-    // A display context whose resolution is not the screen's, so that a font made for it
-    // differs from one made for the screen: a memory DC would take the screen's. Under Wine
-    // a metafile DC answers 0 pixels per inch.
-    CDC metafile;
-    metafile.m_hDC = ::CreateMetaFileA(nullptr);
-    ASSERT_NE(metafile.m_hDC, nullptr);
-    const int metafileLogPixelsY = ::GetDeviceCaps(metafile.m_hDC, LOGPIXELSY);
-    ASSERT_NE(metafileLogPixelsY * 80 / 720, logPixelsY * 80 / 720)
-        << "no display context at hand with another resolution than the screen's";
 
     struct Case {
         const char* name;
         int pointSize;
         const char* face;
-        CDC* dc;
-        int pixelsPerInch;
         const char* expectedFace;
     };
     const char* longFace = "A face name longer than the thirty-one characters kept";
     const Case cases[] = {
-        { "8 points, the measuring font", 80, "MS Sans Serif", nullptr, logPixelsY, "MS Sans Serif" },
-        { "10 points", 100, "MS Sans Serif", nullptr, logPixelsY, "MS Sans Serif" },
-        { "9.5 points: the pixel height is truncated", 95, "Arial", nullptr, logPixelsY, "Arial" },
-        { "12 points", 120, "Courier New", nullptr, logPixelsY, "Courier New" },
-        { "a face longer than the field is cut", 80, longFace, nullptr, logPixelsY,
-          "A face name longer than the thi" },
-        { "measured for a given display context", 80, "MS Sans Serif", &metafile, metafileLogPixelsY,
-          "MS Sans Serif" },
+        { "8 points, the measuring font", 80, "MS Sans Serif", "MS Sans Serif" },
+        { "10 points", 100, "MS Sans Serif", "MS Sans Serif" },
+        { "9.5 points: the pixel height is truncated", 95, "Arial", "Arial" },
+        { "12 points", 120, "Courier New", "Courier New" },
+        { "a face longer than the field is cut", 80, longFace, "A face name longer than the thi" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFont font;
-        ASSERT_TRUE(font.CreatePointFont(c.pointSize, c.face, c.dc));
+        ASSERT_TRUE(font.CreatePointFont(c.pointSize, c.face));
         LOGFONTA got = {};
         ASSERT_EQ(::GetObjectA(font.m_hObject, sizeof got, &got), static_cast<int>(sizeof got));
 
-        EXPECT_EQ(got.lfHeight, -(c.pixelsPerInch * c.pointSize / 720));
+        EXPECT_EQ(got.lfHeight, -(logPixelsY * c.pointSize / 720));
         EXPECT_EQ(got.lfCharSet, DEFAULT_CHARSET);
         EXPECT_STREQ(got.lfFaceName, c.expectedFace);
         LOGFONTA rest = got;
@@ -129,7 +116,6 @@ TEST(PointFontTest, TheRequestHasTheHeightForItsDisplayContextTheFaceAndNothingE
             << "width " << rest.lfWidth << ", weight " << rest.lfWeight << ", quality " << int(rest.lfQuality)
             << ", pitch and family " << int(rest.lfPitchAndFamily);
     }
-    ::DeleteMetaFile(::CloseMetaFile(metafile.m_hDC));
 }
 
 TEST(PointFontTest, TheFontIsDeletedWithTheObjectAndWhenReplaced)
@@ -160,8 +146,6 @@ TEST(WindowMenuTest, AppendedItemsJoinTheDialogsOwnWindowMenu)
 
     EXPECT_TRUE(menu.AppendMenu(MF_SEPARATOR));
     EXPECT_TRUE(menu.AppendMenu(MF_STRING, 0x0010, "&About fw..."));
-    EXPECT_EQ(menu.Detach(), handle);
-    EXPECT_EQ(menu.m_hMenu, nullptr);
 
     const HMENU current = probe.dlg.GetSystemMenu(FALSE);
     EXPECT_EQ(current, handle) << "the window keeps the same, changed copy";
@@ -241,6 +225,6 @@ TEST(DisplayContextTest, APaintScopeValidatesWhatItPaintsAndAClientScopeGivesIts
         CClientDC dc(&dlg);
         EXPECT_EQ(dc.m_hDC, first) << "the first scope gave its DC back to the window's cache";
     }
-    dlg.DestroyWindow();
+    ::DestroyWindow(dlg.m_hWnd);
     vtest::PumpPending();
 }

@@ -53,7 +53,7 @@ private:
 
 BEGIN_MESSAGE_MAP(CSysCommandDlg, CScriptedDlg)
     ON_WM_SYSCOMMAND()
-    ON_MESSAGE(WM_APP + 7, OnNested)
+    FW_ON_MESSAGE(WM_APP + 7, OnNested)
 END_MESSAGE_MAP()
 
 // The window that keys go to: the focused control, or the dialog when it has none.
@@ -80,7 +80,7 @@ TEST(ModalEndTest, KeysButtonsAndTheCloseCommandEndTheRunThroughTheDialogManager
         INT_PTR expected;
         int okCalls;
         int cancelCalls;
-        std::vector<BOOL> exchanges;
+        int exchanges;  // OnInitDialog's, and OnOK's
     };
     const auto esc = [](CScriptedDlg& d) { PressKey(d, VK_ESCAPE); };
     const auto close = [](CScriptedDlg& d) { ::PostMessageA(d.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0); };
@@ -90,16 +90,15 @@ TEST(ModalEndTest, KeysButtonsAndTheCloseCommandEndTheRunThroughTheDialogManager
     };
     const auto clickExit = [](CScriptedDlg& d) { ::SendMessageA(::GetDlgItem(d.m_hWnd, IDOK), BM_CLICK, 0, 0); };
     const Case cases[] = {
-        { "Esc", std::nullopt, esc, 5000, IDCANCEL, 0, 1, { FALSE } },
-        { "Enter on a list: the default button", std::nullopt, enterOnList, 5000, IDOK, 1, 0, { FALSE, TRUE } },
-        { "Exit button", std::nullopt, clickExit, 5000, IDOK, 1, 0, { FALSE, TRUE } },
-        { "Close command, no entry", std::nullopt, close, 5000, IDCANCEL, 0, 1, { FALSE } },
-        { "Close command, handler hands it on", SysCommandMode::Defaults, close, 5000, IDCANCEL, 0, 1, { FALSE } },
+        { "Esc", std::nullopt, esc, 5000, IDCANCEL, 0, 1, 1 },
+        { "Enter on a list: the default button", std::nullopt, enterOnList, 5000, IDOK, 1, 0, 2 },
+        { "Exit button", std::nullopt, clickExit, 5000, IDOK, 1, 0, 2 },
+        { "Close command, no entry", std::nullopt, close, 5000, IDCANCEL, 0, 1, 1 },
+        { "Close command, handler hands it on", SysCommandMode::Defaults, close, 5000, IDCANCEL, 0, 1, 1 },
         { "Close command, handed on after a nested message", SysCommandMode::NestsThenDefaults, close, 5000,
-          IDCANCEL, 0, 1, { FALSE } },
-        { "Close command taken over: the dialog stays", SysCommandMode::SwallowsClose, close, 600, kTimedOut, 0, 0,
-          { FALSE } },
-        { "Esc while Close is taken over", SysCommandMode::SwallowsClose, esc, 5000, IDCANCEL, 0, 1, { FALSE } },
+          IDCANCEL, 0, 1, 1 },
+        { "Close command taken over: the dialog stays", SysCommandMode::SwallowsClose, close, 600, kTimedOut, 0, 0, 1 },
+        { "Esc while Close is taken over", SysCommandMode::SwallowsClose, esc, 5000, IDCANCEL, 0, 1, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +130,7 @@ TEST(ModalEndTest, AMissingTemplateFailsAtOnceAndLeavesTheOwnerAlone)
 
     CScriptedDlg modal(IDD_FW_MISSING, &ownerWnd);
     EXPECT_EQ(modal.DoModal(), -1);
-    EXPECT_TRUE(modal.exchanges.empty()) << "OnInitDialog never ran";
+    EXPECT_EQ(modal.exchanges, 0) << "OnInitDialog never ran";
     EXPECT_EQ(modal.m_hWnd, nullptr);
     EXPECT_TRUE(::IsWindowEnabled(owner.hwnd()));
 
@@ -289,9 +288,9 @@ TEST(MainWindowTest, TheMainWindowPointerGoesBackToNullWhenThatWindowIsDestroyed
         CScriptedDlg other;
         other.safetyMs = 0;
         ASSERT_TRUE(other.Create());
-        other.DestroyWindow();
+        ::DestroyWindow(other.m_hWnd);
         EXPECT_EQ(app->m_pMainWnd, &mainDlg) << "another window's end leaves it";
-        mainDlg.DestroyWindow();
+        ::DestroyWindow(mainDlg.m_hWnd);
         EXPECT_EQ(app->m_pMainWnd, nullptr);
     }
     {
@@ -398,7 +397,7 @@ TEST(CentringTest, ATemplateAtTheOriginWithNoPlacementStyleIsCentredWhenFirstSho
             dlg.safetyMs = 0;
             ASSERT_TRUE(dlg.Create());
             placed = WindowRect(dlg.m_hWnd);
-            dlg.DestroyWindow();
+            ::DestroyWindow(dlg.m_hWnd);
         }
         vtest::PumpPending();
 
@@ -472,11 +471,11 @@ TEST(DataExchangeTest, TheFirstExchangeAttachesTheControlsAndLaterOnesChangeNoth
 
     dlg.m_a.AddString("beta");
     dlg.m_a.AddString("alpha");
-    dlg.m_a.SetCurSel(1);
+    ::SendMessageA(listA, LB_SETCURSEL, 1, 0);
     dlg.m_b.AddString("gamma");
-    for (BOOL save : { TRUE, FALSE, TRUE }) {
-        SCOPED_TRACE(save ? "saving exchange" : "filling exchange");
-        dlg.UpdateData(save);
+    for (int exchange = 2; exchange <= 4; ++exchange) {
+        SCOPED_TRACE(exchange);
+        dlg.UpdateData();
         EXPECT_EQ(dlg.m_a.m_hWnd, listA);
         EXPECT_EQ(dlg.m_b.m_hWnd, listB);
         EXPECT_EQ(vtest::ListEntries(listA), (std::vector<std::string>{ "alpha", "beta" }));
@@ -486,7 +485,7 @@ TEST(DataExchangeTest, TheFirstExchangeAttachesTheControlsAndLaterOnesChangeNoth
         EXPECT_TRUE(RunsItsClassProcedure(listA));
     }
     EXPECT_EQ(dlg.exchanges, 4);
-    dlg.DestroyWindow();
+    ::DestroyWindow(dlg.m_hWnd);
     vtest::PumpPending();
 }
 
@@ -494,11 +493,11 @@ TEST(DataExchangeTest, ADialogMadeAgainAttachesItsNewControls)
 {
     CExchangeDlg dlg;
     ASSERT_TRUE(dlg.Create());
-    dlg.DestroyWindow();
+    ::DestroyWindow(dlg.m_hWnd);
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.m_a.m_hWnd, ::GetDlgItem(dlg.m_hWnd, IDC_FW_LIST_A));
     EXPECT_EQ(dlg.m_b.m_hWnd, ::GetDlgItem(dlg.m_hWnd, IDC_FW_LIST_B));
     EXPECT_TRUE(::IsWindow(dlg.m_a.m_hWnd));
-    dlg.DestroyWindow();
+    ::DestroyWindow(dlg.m_hWnd);
     vtest::PumpPending();
 }

@@ -1,12 +1,11 @@
 #include "tests/framework/FwSupport.h"
 
-#include "platform/framework/DataExchange.h"
 #include "tests/support/ChildProcess.h"
 
 namespace fwtest {
 
 BEGIN_MESSAGE_MAP(CScriptedDlg, CDialog)
-    ON_MESSAGE(WM_FW_DRIVE, OnDrive)
+    FW_ON_MESSAGE(WM_FW_DRIVE, OnDrive)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -39,9 +38,9 @@ void CScriptedDlg::OnCancel()
     CDialog::OnCancel();
 }
 
-void CScriptedDlg::DoDataExchange(CDataExchange* pDX)
+void CScriptedDlg::DoDataExchange(CDataExchange*)
 {
-    exchanges.push_back(pDX->m_bSaveAndValidate);
+    ++exchanges;
 }
 
 LRESULT CScriptedDlg::OnDrive(WPARAM, LPARAM)

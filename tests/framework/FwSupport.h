@@ -12,6 +12,11 @@
 #include "platform/framework/WinApp.h"
 #include "tests/framework/FrameworkTestIds.h"
 
+// A map entry for a message of the test's own, LRESULT memberFxn(WPARAM, LPARAM). The
+// program's maps take only the messages it handles, so the framework has no such macro.
+#define FW_ON_MESSAGE(message, memberFxn) \
+    { message, 0, 0, VINDREL_MAP_HANDLER(return self->memberFxn(wParam, lParam);) },
+
 namespace fwtest {
 
 // The end code of a scripted run that nothing ended before its safety timer.
@@ -22,7 +27,7 @@ constexpr UINT kSafetyTimer = 0x5AFE;
 // A dialog whose run a test scripts: init runs at the end of OnInitDialog, drive once the
 // dialog is up and focused (a message posted from OnInitDialog), timer on any timer but the
 // safety one, which ends the run with kTimedOut after safetyMs (0: none). It records its
-// OnOK and OnCancel calls and the direction of each data exchange.
+// OnOK and OnCancel calls and its data exchanges.
 class CScriptedDlg : public CDialog {
 public:
     explicit CScriptedDlg(UINT templateId = IDD_FW_PROBE, CWnd* parent = nullptr);
@@ -34,7 +39,7 @@ public:
 
     int okCalls = 0;
     int cancelCalls = 0;
-    std::vector<BOOL> exchanges;
+    int exchanges = 0;
 
 protected:
     BOOL OnInitDialog() override;

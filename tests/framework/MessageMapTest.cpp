@@ -51,11 +51,6 @@ protected:
     void OnSelchangeB() { calls.push_back("SelchangeB"); }
     void OnPushClicked() { calls.push_back("PushClicked"); }
     void OnOwnHelp() { calls.push_back("OwnHelp"); }
-    LRESULT OnAppMessage(WPARAM wParam, LPARAM lParam)
-    {
-        calls.push_back(Format("App %#x %#x", static_cast<unsigned>(wParam), static_cast<unsigned>(lParam)));
-        return 0x12345678;
-    }
 
     DECLARE_MESSAGE_MAP()
 };
@@ -69,7 +64,6 @@ BEGIN_MESSAGE_MAP(CRecordingDlg, CDialog)
     ON_LBN_SELCHANGE(IDC_FW_LIST_B, OnSelchangeB)
     ON_BN_CLICKED(IDC_FW_BUTTON, OnPushClicked)
     ON_COMMAND(ID_HELP, OnOwnHelp)
-    ON_MESSAGE(WM_APP + 5, OnAppMessage)
 END_MESSAGE_MAP()
 
 // A modeless dialog for one test, gone at its end.
@@ -79,7 +73,7 @@ struct Open {
     ~Open()
     {
         if (::IsWindow(dlg.m_hWnd))
-            dlg.DestroyWindow();
+            ::DestroyWindow(dlg.m_hWnd);
         vtest::PumpPending();
     }
     HWND hwnd() const { return dlg.m_hWnd; }
@@ -128,7 +122,6 @@ TEST(MessageDispatchTest, EachMessageReachesItsHandlerWithItsArgumentsUnpacked)
         { "a menu command with the button's id is no click", WM_COMMAND, MAKEWPARAM(IDC_FW_BUTTON, 0), 0, "" },
         { "an accelerator command with the list's id is no selection change", WM_COMMAND,
           MAKEWPARAM(IDC_FW_LIST_A, 1), 0, "" },
-        { "any other message", WM_APP + 5, 0xAB, 0xCD, "App 0xab 0xcd" },
         { "a message with no entry", WM_APP + 6, 0, 0, "" },
     };
     for (const Case& c : cases) {
@@ -180,7 +173,7 @@ TEST(MessageDispatchTest, PaintAndDestroyReachTheirHandlersAndTheObjectLetsGoOfI
     RECT update;
     EXPECT_FALSE(::GetUpdateRect(hwnd, &update, FALSE)) << "Default painted and validated";
 
-    EXPECT_TRUE(dlg.DestroyWindow());
+    EXPECT_TRUE(::DestroyWindow(dlg.m_hWnd));
     EXPECT_EQ(destroys, 1);
     EXPECT_EQ(dlg.m_hWnd, nullptr) << "the object lets go of its window when it is destroyed";
     EXPECT_FALSE(::IsWindow(hwnd));
@@ -241,13 +234,12 @@ TEST(MessageDispatchTest, AnObjectAtTheTopOfTheAddressSpaceGetsItsWindowsMessage
     EXPECT_TRUE(dlg->Create());
     dlg->calls.clear();  // whatever its showing brought
     ::SendMessageA(dlg->m_hWnd, WM_TIMER, 7, 0);
-    ::SendMessageA(dlg->m_hWnd, WM_APP + 5, 0xAB, 0xCD);
     const std::vector<std::string> calls = dlg->calls;
     if (::IsWindow(dlg->m_hWnd))
-        dlg->DestroyWindow();
+        ::DestroyWindow(dlg->m_hWnd);
     dlg->~CRecordingDlg();
     vtest::PumpPending();
-    EXPECT_EQ(calls, (std::vector<std::string>{ "Timer 7", "App 0xab 0xcd" })) << std::hex << address;
+    EXPECT_EQ(calls, (std::vector<std::string>{ "Timer 7" })) << std::hex << address;
 }
 
 namespace {
@@ -269,8 +261,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CBaseMapDlg, CDialog)
-    ON_MESSAGE(WM_APP + 1, OnBaseOnly)
-    ON_MESSAGE(WM_APP + 2, OnShared)
+    FW_ON_MESSAGE(WM_APP + 1, OnBaseOnly)
+    FW_ON_MESSAGE(WM_APP + 2, OnShared)
     ON_BN_CLICKED(IDC_FW_BUTTON, OnPushClicked)
 END_MESSAGE_MAP()
 
@@ -283,8 +275,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CDerivedMapDlg, CBaseMapDlg)
-    ON_MESSAGE(WM_APP + 2, OnDerivedShared)
-    ON_MESSAGE(WM_APP + 3, OnDerivedOnly)
+    FW_ON_MESSAGE(WM_APP + 2, OnDerivedShared)
+    FW_ON_MESSAGE(WM_APP + 3, OnDerivedOnly)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -341,8 +333,6 @@ TEST(MessageResultTest, AHandlersResultAndTheDefaultResultReachTheSender)
         { "drag icon handle", WM_QUERYDRAGICON, reinterpret_cast<LRESULT>(open.dlg.dragIcon), false },
         { "drag icon handle, sent from another thread", WM_QUERYDRAGICON,
           reinterpret_cast<LRESULT>(open.dlg.dragIcon), true },
-        { "result of an ON_MESSAGE handler", WM_APP + 5, 0x12345678, false },
-        { "result of an ON_MESSAGE handler, from another thread", WM_APP + 5, 0x12345678, true },
         // No entry: the dialog manager answers with the default button.
         { "default processing's result", DM_GETDEFID, MAKELRESULT(IDOK, DC_HASDEFID), false },
     };

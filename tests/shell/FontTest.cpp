@@ -104,7 +104,7 @@ TEST(DialogFontTest, EveryStaticTextOfTheAboutBoxFitsItsControl)
     CAboutDlg about;
     ASSERT_TRUE(about.Create());
     ExpectEveryStaticTextFits(about.m_hWnd);
-    about.DestroyWindow();
+    ::DestroyWindow(about.m_hWnd);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(BlockerDlgEndTest, TheCloseCommandReachesCancelThroughDefaultProcessing)
     EXPECT_EQ(dlg.cancels, 1);
     EXPECT_EQ(dlg.oks, 0);
     EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd)) << "EndDialog hides a modeless dialog";
-    dlg.DestroyWindow();
+    ::DestroyWindow(dlg.m_hWnd);
     PumpPending();
 }
 

@@ -22,7 +22,7 @@ OpenBlockerDlg::OpenBlockerDlg(SweepTimer timer)
 OpenBlockerDlg::~OpenBlockerDlg()
 {
     if (::IsWindow(dlg.m_hWnd))
-        dlg.DestroyWindow();
+        ::DestroyWindow(dlg.m_hWnd);
     PumpPending();
 }
 

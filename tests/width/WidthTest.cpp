@@ -10,6 +10,7 @@
 
 #include "tests/support/DialogDriver.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/Text.h"
 #include "tests/support/Widths.h"
 
 using namespace vtest;
@@ -87,9 +88,9 @@ TEST_F(WidthTest, ATitleMeasuresItsTextWidthPlusTheMarginOnce)
     const std::string titles[] = { "", "i", "VxWid Mixed Case 123", std::string(149, 'W') };
     for (const std::string& title : titles) {
         SCOPED_TRACE("\"" + title + "\"");
-        EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), TextWidth(title) + kTitleMargin);
+        EXPECT_EQ(dlg.dlg.MeasureTitleWidth(vtest::MakeCString(title.c_str())), TextWidth(title) + kTitleMargin);
     }
-    EXPECT_EQ(dlg.dlg.MeasureTitleWidth(""), 5);
+    EXPECT_EQ(dlg.dlg.MeasureTitleWidth(vtest::MakeCString("")), 5);
     EXPECT_GT(TextWidth("VxWid Mixed Case 123"), 0) << "the font measures at all";
 }
 
@@ -295,12 +296,12 @@ TEST_F(WidthTest, SeventyThousandMeasurementsLeakNoGdiObject)
         return highest;
     };
     // The first measurements make objects that the platform then keeps for the process.
-    dlg.dlg.MeasureTitleWidth(title.c_str());
+    dlg.dlg.MeasureTitleWidth(vtest::MakeCString(title.c_str()));
     const unsigned endBefore = usedTableEnd();
 
     int wrong = 0;
     for (int i = 0; i < 70000; ++i)
-        if (dlg.dlg.MeasureTitleWidth(title.c_str()) != expected)
+        if (dlg.dlg.MeasureTitleWidth(vtest::MakeCString(title.c_str())) != expected)
             ++wrong;
     EXPECT_EQ(wrong, 0);
     const unsigned endAfter = usedTableEnd();
@@ -317,7 +318,7 @@ TEST_F(WidthTest, SeventyThousandMeasurementsLeakNoGdiObject)
     for (HGDIOBJ object : made)
         ::DeleteObject(object);
 
-    EXPECT_EQ(dlg.dlg.MeasureTitleWidth(title.c_str()), expected);
+    EXPECT_EQ(dlg.dlg.MeasureTitleWidth(vtest::MakeCString(title.c_str())), expected);
     dlg.dlg.m_blockedList.AddString(title.c_str());
     dlg.dlg.FitBlockedListWidth();
     EXPECT_EQ(HorizontalExtent(dlg.blockedList()), expected);

@@ -15,8 +15,7 @@ void CBlockerDlg::RefreshOpenWindows()
     // The bound is the client width of the empty list, which has no vertical bar. With
     // redraw off the list keeps the scroll bars of its old content, so a bar still shown
     // from there is counted back in. (Emptied with redraw on, the list would drop the bar
-    // itself, but a long list would then hide and show it at every rebuild, at a cost of
-    // milliseconds each time.)
+    // itself, but a long list would then hide and show it at every rebuild, which is slow.)
     RECT client;
     GetDlgItem(IDC_OPEN_LIST).GetClientRect(&client);
     const bool oldVerticalBar = (m_openList.GetStyle() & WS_VSCROLL) != 0;

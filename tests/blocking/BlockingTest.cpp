@@ -1,7 +1,7 @@
-// The blocking engine driven through a real main dialog, with real top-level windows as the
-// desktop it works on. Titles of our own windows start with "VxEng " so that windows of other
-// processes on the desktop cannot change a verdict; where a title must be exact (the skipped
-// texts), counts are compared with a baseline taken first.
+// The scan, the blocked list and the sweep, driven through a real main dialog, with real
+// top-level windows as the desktop it works on. Titles of our own windows start with "VxBlk "
+// so that windows of other processes on the desktop cannot change a verdict; where a title
+// must be exact (the skipped texts), counts are compared with a baseline taken first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,12 +26,11 @@ using namespace vtest;
 
 namespace {
 
-constexpr char kPrefix[] = "VxEng ";
-// The Close command's own bound, and the least a sweep may add to it (the rebuilds, the
-// run-time); on a loaded machine the margin grows with a sweep measured in the same test.
-// Load can hold the sweep's thread for seconds more than that sweep showed (4.1 s once, on two
-// busy cores), so the least margin stops just short of a second bound: a bound twice as long
-// (measured: 10016 ms against 9500), or none, still fails.
+constexpr char kPrefix[] = "VxBlk ";
+// The Close command's own bound, and the least a sweep may add to it (its rebuilds, the
+// run-time); under load the margin grows with a sweep measured in the same test. Load can
+// stall the sweep for seconds beyond what that sweep showed, so the least margin stops just
+// short of a second bound: a sweep that waits twice the bound, or without one, still fails.
 constexpr DWORD kCloseBoundMs = 5000;
 constexpr DWORD kMarginMs = kCloseBoundMs - 500;
 // A tick that sends nothing that waits, or sends only to a target known to be hung. One that
@@ -112,7 +111,7 @@ private:
 
 constexpr DWORD kRescueAfterMs = 20000;
 
-class EngineTest : public testing::Test {
+class BlockingTest : public testing::Test {
 protected:
     void Block(const std::string& title) { dlg.dlg.m_blockedList.AddString(title.c_str()); }
 
@@ -121,7 +120,7 @@ protected:
     // and never less than kMarginMs.
     DWORD SweepMarginMs(const std::function<DWORD()>& tickMs)
     {
-        const std::string title = "VxEng reference";
+        const std::string title = "VxBlk reference";
         Block(title);
         TestWindow closing({ title });
         const DWORD referenceMs = tickMs();
@@ -146,11 +145,11 @@ struct ScanCase {
     int listed;  // entries equal to listedAs that these windows add
 };
 
-TEST_F(EngineTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
+TEST_F(BlockingTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
 {
-    const std::string title149 = Padded("VxEng full ", 149);
-    const std::string title150 = Padded("VxEng cut150 ", 150);
-    const std::string title200 = Padded("VxEng cut200 ", 200);
+    const std::string title149 = Padded("VxBlk full ", 149);
+    const std::string title150 = Padded("VxBlk cut150 ", 150);
+    const std::string title200 = Padded("VxBlk cut200 ", 200);
     const ScanCase cases[] = {
         { "empty title", "", Kind::TopLevel, 1, "", 0 },
         { "own caption", "Vindrel", Kind::TopLevel, 1, "Vindrel", 0 },
@@ -161,10 +160,10 @@ TEST_F(EngineTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
         { "desktop shell, lower case", "program manager", Kind::TopLevel, 1, "program manager", 1 },
         { "desktop shell, upper case", "PROGRAM MANAGER", Kind::TopLevel, 1, "PROGRAM MANAGER", 1 },
         { "desktop shell, trailing space", "Program Manager ", Kind::TopLevel, 1, "Program Manager ", 1 },
-        { "hidden", "VxEng hidden", Kind::Hidden, 1, "VxEng hidden", 0 },
-        { "child", "VxEng child", Kind::Child, 1, "VxEng child", 0 },
-        { "owned pop-up", "VxEng popup", Kind::OwnedPopup, 1, "VxEng popup", 1 },
-        { "two windows, one title", "VxEng twin", Kind::TopLevel, 2, "VxEng twin", 2 },
+        { "hidden", "VxBlk hidden", Kind::Hidden, 1, "VxBlk hidden", 0 },
+        { "child", "VxBlk child", Kind::Child, 1, "VxBlk child", 0 },
+        { "owned pop-up", "VxBlk popup", Kind::OwnedPopup, 1, "VxBlk popup", 1 },
+        { "two windows, one title", "VxBlk twin", Kind::TopLevel, 2, "VxBlk twin", 2 },
         { "149 characters, whole", title149, Kind::TopLevel, 1, title149, 1 },
         { "150 characters, cut", title150, Kind::TopLevel, 1, title150.substr(0, 149), 1 },
         { "200 characters, cut", title200, Kind::TopLevel, 1, title200.substr(0, 149), 1 },
@@ -173,7 +172,7 @@ TEST_F(EngineTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
     dlg.dlg.RefreshOpenWindows();
     const std::vector<std::string> baseline = dlg.openEntries();
 
-    TestWindow owner({ "VxEng owner" });
+    TestWindow owner({ "VxBlk owner" });
     std::vector<std::unique_ptr<TestWindow>> windows;
     for (const ScanCase& c : cases) {
         WindowSpec options{ c.title };
@@ -192,58 +191,60 @@ TEST_F(EngineTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Count(entries, c.listedAs) - Count(baseline, c.listedAs), c.listed);
     }
-    EXPECT_EQ(Count(entries, "VxEng owner"), 1);
+    EXPECT_EQ(Count(entries, "VxBlk owner"), 1);
     EXPECT_EQ(Count(entries, title150), 0) << "no entry is longer than 149 characters";
     EXPECT_EQ(Count(entries, title200), 0);
 }
 
-TEST_F(EngineTest, EntriesStandInSortedOrderNotInEnumerationOrder)
+TEST_F(BlockingTest, EntriesStandInSortedOrderNotInEnumerationOrder)
 {
     // Created out of order: the enumeration gives them by z-order, newest first.
-    TestWindow b({ "VxEng sort b" });
-    TestWindow c({ "VxEng sort c" });
-    TestWindow a({ "VxEng sort a" });
+    TestWindow b({ "VxBlk sort b" });
+    TestWindow c({ "VxBlk sort c" });
+    TestWindow a({ "VxBlk sort a" });
     dlg.dlg.RefreshOpenWindows();
     EXPECT_EQ(Mine(dlg.openEntries()),
-              (std::vector<std::string>{ "VxEng sort a", "VxEng sort b", "VxEng sort c" }));
+              (std::vector<std::string>{ "VxBlk sort a", "VxBlk sort b", "VxBlk sort c" }));
 }
 
-TEST_F(EngineTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
+TEST_F(BlockingTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
 {
     dlg.dlg.RefreshOpenWindows();
     const std::vector<std::string> baseline = dlg.openEntries();
 
-    auto stale = std::make_unique<TestWindow>(WindowSpec{ "VxEng stale" });
-    TestWindow hiding({ "VxEng hiding" });
+    auto stale = std::make_unique<TestWindow>(WindowSpec{ "VxBlk stale" });
+    TestWindow hiding({ "VxBlk hiding" });
     dlg.dlg.RefreshOpenWindows();
-    ASSERT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxEng hiding", "VxEng stale" }));
+    ASSERT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxBlk hiding", "VxBlk stale" }));
 
-    ::SendMessageA(dlg.openList(), LB_SETCURSEL, FindEntry(dlg.openList(), "VxEng stale"), 0);
+    ::SendMessageA(dlg.openList(), LB_SETCURSEL, FindEntry(dlg.openList(), "VxBlk stale"), 0);
     dlg.dlg.RefreshOpenWindows();
     EXPECT_EQ(::SendMessageA(dlg.openList(), LB_GETCURSEL, 0, 0), LB_ERR);
 
     // Nothing of ours passes any more: one window gone, one hidden, and new ones that never pass.
     stale.reset();
     ::ShowWindow(hiding.hwnd(), SW_HIDE);
-    TestWindow hidden({ "VxEng never shown", false });
-    TestWindow child({ "VxEng child", true, nullptr, hiding.hwnd() });
+    TestWindow hidden({ "VxBlk never shown", false });
+    TestWindow child({ "VxBlk child", true, nullptr, hiding.hwnd() });
     TestWindow untitled({ "" });
     dlg.dlg.RefreshOpenWindows();
     EXPECT_EQ(dlg.openEntries(), baseline);
     EXPECT_EQ(::SendMessageA(dlg.openList(), LB_GETCURSEL, 0, 0), LB_ERR);
     // Redraw is off only during the rebuild: afterwards a change to the list repaints it.
     ::ValidateRect(dlg.openList(), nullptr);
-    ::SendMessageA(dlg.openList(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("VxEng drawn"));
+    ::SendMessageA(dlg.openList(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("VxBlk drawn"));
     EXPECT_NE(::GetUpdateRect(dlg.openList(), nullptr, FALSE), FALSE);
 }
 
 // ---- Blocking and unblocking ----
 
-TEST_F(EngineTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
+TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesAWholeBlockedTitleInAnyLetterCase)
 {
-    TestWindow alpha({ "VxEng block Alpha" });
-    TestWindow alphaUpper({ "VXENG BLOCK ALPHA" });
-    TestWindow beta({ "VxEng block Beta" });
+    TestWindow alpha({ "VxBlk block Alpha" });
+    TestWindow alphaUpper({ "VXBLK BLOCK ALPHA" });
+    TestWindow beta({ "VxBlk block Beta" });
+    TestWindow alphaStart({ "VxBlk block Alph" });
+    TestWindow alphaStartUpper({ "VXBLK BLOCK AL" });
     dlg.dlg.RefreshOpenWindows();
     MessageBoxWatcher watcher(dlg.hwnd());
 
@@ -254,11 +255,16 @@ TEST_F(EngineTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
         std::vector<std::string> blocked;
     };
     const Case cases[] = {
-        { "new title", "VxEng block Alpha", false, { "VxEng block Alpha" } },
-        { "same title again", "VxEng block Alpha", true, { "VxEng block Alpha" } },
-        { "same title, other letter case", "VXENG BLOCK ALPHA", true, { "VxEng block Alpha" } },
-        { "nothing selected", nullptr, false, { "VxEng block Alpha" } },
-        { "second new title", "VxEng block Beta", false, { "VxEng block Alpha", "VxEng block Beta" } },
+        { "new title", "VxBlk block Alpha", false, { "VxBlk block Alpha" } },
+        { "same title again", "VxBlk block Alpha", true, { "VxBlk block Alpha" } },
+        { "same title, other letter case", "VXBLK BLOCK ALPHA", true, { "VxBlk block Alpha" } },
+        { "nothing selected", nullptr, false, { "VxBlk block Alpha" } },
+        { "second new title", "VxBlk block Beta", false, { "VxBlk block Alpha", "VxBlk block Beta" } },
+        // Only a whole title is a duplicate: one that begins a blocked title is new.
+        { "the start of a blocked title", "VxBlk block Alph", false,
+          { "VxBlk block Alph", "VxBlk block Alpha", "VxBlk block Beta" } },
+        { "the start of a blocked title, other letter case", "VXBLK BLOCK AL", false,
+          { "VXBLK BLOCK AL", "VxBlk block Alph", "VxBlk block Alpha", "VxBlk block Beta" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,27 +295,27 @@ TEST_F(EngineTest, PickingBlocksANewTitleAndRefusesADuplicateInAnyLetterCase)
     }
 }
 
-TEST_F(EngineTest, PickingABlockedTitleUnblocksItAtOnceAndNoSelectionUnblocksNothing)
+TEST_F(BlockingTest, PickingABlockedTitleUnblocksItAtOnceAndNoSelectionUnblocksNothing)
 {
-    Block("VxEng un A");
-    Block("VxEng un B");
-    Block("VxEng un C");
+    Block("VxBlk un A");
+    Block("VxBlk un B");
+    Block("VxBlk un C");
 
     ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
     PickEntry(dlg.blockedList(), 1);
-    EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxEng un A", "VxEng un C" }));
+    EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxBlk un A", "VxBlk un C" }));
     EXPECT_EQ(::SendMessageA(dlg.blockedList(), LB_GETCURSEL, 0, 0), LB_ERR);
     EXPECT_EQ(HorizontalExtent(dlg.blockedList()), ExpectedBlockedExtent(dlg.hwnd(), dlg.blockedEntries()));
 
     ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
     PickEntry(dlg.blockedList(), -1);
-    EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxEng un A", "VxEng un C" }));
+    EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ "VxBlk un A", "VxBlk un C" }));
     EXPECT_NE(HorizontalExtent(dlg.blockedList()), 1) << "refitted";
 }
 
 // ---- The close sweep ----
 
-TEST_F(EngineTest, ATickWithNothingToCloseSendsNothingAndLeavesTheOpenList)
+TEST_F(BlockingTest, ATickWithNothingToCloseSendsNothingAndLeavesTheOpenList)
 {
     struct Case {
         const char* what;
@@ -317,18 +323,18 @@ TEST_F(EngineTest, ATickWithNothingToCloseSendsNothingAndLeavesTheOpenList)
     };
     const Case cases[] = {
         { "empty blocked list", {} },
-        { "no blocked title matches", { "VxEng nobody a", "VxEng nobody b" } },
+        { "no blocked title matches", { "VxBlk nobody a", "VxBlk nobody b" } },
     };
-    TestWindow probe({ "VxEng probe", true, nullptr, nullptr, OnClose::Refuse });
+    TestWindow probe({ "VxBlk probe", true, nullptr, nullptr, OnClose::Refuse });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const std::string& title : c.blocked)
             Block(title);
-        auto leaving = std::make_unique<TestWindow>(WindowSpec{ "VxEng leaving" });
+        auto leaving = std::make_unique<TestWindow>(WindowSpec{ "VxBlk leaving" });
         dlg.dlg.RefreshOpenWindows();
         const std::vector<std::string> before = dlg.openEntries();
         leaving.reset();
-        TestWindow late({ "VxEng late", true, nullptr, nullptr, OnClose::Refuse });
+        TestWindow late({ "VxBlk late", true, nullptr, nullptr, OnClose::Refuse });
         const size_t reads = TitleReads(probe);
 
         EXPECT_LT(TimedTick(dlg.hwnd()), kQuickTickMs);
@@ -340,54 +346,54 @@ TEST_F(EngineTest, ATickWithNothingToCloseSendsNothingAndLeavesTheOpenList)
     }
 }
 
-TEST_F(EngineTest, AMatchInOtherLetterCaseAndAHiddenMatchAreClosed)
+TEST_F(BlockingTest, AMatchInOtherLetterCaseAndAHiddenMatchAreClosed)
 {
-    Block("VxEng case match");
-    Block("VxEng hidden match");
-    TestWindow cased({ "VXENG Case MATCH" });
-    TestWindow hidden({ "VxEng hidden match", false });
-    TestWindow bystander({ "VxEng bystander", true, nullptr, nullptr, OnClose::Refuse });
+    Block("VxBlk case match");
+    Block("VxBlk hidden match");
+    TestWindow cased({ "VXBLK Case MATCH" });
+    TestWindow hidden({ "VxBlk hidden match", false });
+    TestWindow bystander({ "VxBlk bystander", true, nullptr, nullptr, OnClose::Refuse });
 
     SendTick(dlg.hwnd());
     // The command is synchronous: both are gone before the tick returns, and the rebuild
     // that followed them no longer shows the visible one.
     EXPECT_FALSE(cased.exists());
     EXPECT_FALSE(hidden.exists());
-    EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxEng bystander" }));
+    EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxBlk bystander" }));
     EXPECT_EQ(bystander.closeCommands(), 0);
     EXPECT_EQ(dlg.blockedEntries(),
-              (std::vector<std::string>{ "VxEng case match", "VxEng hidden match" }))
+              (std::vector<std::string>{ "VxBlk case match", "VxBlk hidden match" }))
         << "a closed window's title stays blocked";
 }
 
-TEST_F(EngineTest, TwoWindowsWithOneTitleCloseOnTwoSuccessiveTicks)
+TEST_F(BlockingTest, TwoWindowsWithOneTitleCloseOnTwoSuccessiveTicks)
 {
-    Block("VxEng twin");
-    TestWindow first({ "VxEng twin" });
-    TestWindow second({ "VxEng twin" });
+    Block("VxBlk twin");
+    TestWindow first({ "VxBlk twin" });
+    TestWindow second({ "VxBlk twin" });
 
     SendTick(dlg.hwnd());
     EXPECT_EQ(first.exists() + second.exists(), 1) << "one lookup per title per tick";
-    EXPECT_EQ(Count(dlg.openEntries(), "VxEng twin"), 1);
+    EXPECT_EQ(Count(dlg.openEntries(), "VxBlk twin"), 1);
     SendTick(dlg.hwnd());
     EXPECT_FALSE(first.exists());
     EXPECT_FALSE(second.exists());
-    EXPECT_EQ(Count(dlg.openEntries(), "VxEng twin"), 0);
+    EXPECT_EQ(Count(dlg.openEntries(), "VxBlk twin"), 0);
 }
 
-TEST_F(EngineTest, RefusingWindowsGetTheCommandAtEveryTickEachFollowedByARebuild)
+TEST_F(BlockingTest, RefusingWindowsGetTheCommandAtEveryTickEachFollowedByARebuild)
 {
-    Block("VxEng refuse A");
-    Block("VxEng refuse B");
-    Block("VxEng refuse nobody");
-    TestWindow a({ "VxEng refuse A", true, nullptr, nullptr, OnClose::Refuse });
-    TestWindow b({ "VxEng refuse B", true, nullptr, nullptr, OnClose::Refuse });
-    TestWindow probe({ "VxEng probe" });
+    Block("VxBlk refuse A");
+    Block("VxBlk refuse B");
+    Block("VxBlk refuse nobody");
+    TestWindow a({ "VxBlk refuse A", true, nullptr, nullptr, OnClose::Refuse });
+    TestWindow b({ "VxBlk refuse B", true, nullptr, nullptr, OnClose::Refuse });
+    TestWindow probe({ "VxBlk probe" });
     dlg.dlg.RefreshOpenWindows();
 
     for (int tick = 1; tick <= 3; ++tick) {
         SCOPED_TRACE(testing::Message() << "tick " << tick);
-        const std::string arrivalTitle = "VxEng arrived " + std::to_string(tick);
+        const std::string arrivalTitle = "VxBlk arrived " + std::to_string(tick);
         TestWindow arrival({ arrivalTitle });
         const size_t reads = TitleReads(probe);
 
@@ -409,12 +415,12 @@ TEST_F(EngineTest, RefusingWindowsGetTheCommandAtEveryTickEachFollowedByARebuild
     }
 }
 
-TEST_F(EngineTest, ATimerMessageWithAnyIdSweeps)
+TEST_F(BlockingTest, ATimerMessageWithAnyIdSweeps)
 {
     const UINT ids[] = { 0, 2, 0xBEEF };
     for (UINT id : ids) {
         SCOPED_TRACE(testing::Message() << "timer id " << id);
-        const std::string title = "VxEng timer " + std::to_string(id);
+        const std::string title = "VxBlk timer " + std::to_string(id);
         Block(title);
         TestWindow target({ title });
         SendTick(dlg.hwnd(), id);
@@ -474,7 +480,7 @@ private:
     DWORD m_answeredAt = 0;
 };
 
-TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
+TEST_F(BlockingTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
 {
     enum class Delivery { Sent, Posted };
     struct Case {
@@ -485,8 +491,8 @@ TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
         { "sent: held until the sweep returns", Delivery::Sent },
         { "posted: held until the thread is back in its message loop", Delivery::Posted },
     };
-    const std::string hungTitle = "VxEng hung target";
-    const std::string afterTitle = "VxEng hung zafter";  // after the hung one in list order
+    const std::string hungTitle = "VxBlk hung target";
+    const std::string afterTitle = "VxBlk hung zafter";  // after the hung one in list order
     QueueProbe queue;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -496,7 +502,7 @@ TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
         const DWORD allowedMs = kCloseBoundMs + SweepMarginMs(tickMs);
         Block(hungTitle);
         Block(afterTitle);
-        TestWindow probe({ "VxEng probe" });
+        TestWindow probe({ "VxBlk probe" });
         HungTarget hung(hungTitle);
         ASSERT_NE(hung.window(), nullptr) << "the helper process showed no window: " << hung.failure();
         TestWindow after({ afterTitle });
@@ -511,7 +517,7 @@ TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
         }
         EXPECT_FALSE(after.exists()) << "the sweep went on to the next title";
         EXPECT_EQ(TitleReads(probe) - reads, 2u) << "rebuilt after each command, the unanswered one too";
-        EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ hungTitle, "VxEng probe" }));
+        EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ hungTitle, "VxBlk probe" }));
 
         // Known hung once it has fetched no message for 5 s: later ticks do not wait for it.
         ASSERT_TRUE(PumpUntil([&] { return ::IsHungAppWindow(hung.window()) != FALSE; }, 2 * kCloseBoundMs));
@@ -528,11 +534,11 @@ TEST_F(EngineTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll)
     }
 }
 
-TEST_F(EngineTest, ATargetAskingItsOwnQuestionDoesNotDeadlockTheSweep)
+TEST_F(BlockingTest, ATargetAskingItsOwnQuestionDoesNotDeadlockTheSweep)
 {
     const DWORD allowedMs = kCloseBoundMs + SweepMarginMs([&] { return TimedTick(dlg.hwnd()); });
-    Block("VxEng asking");
-    TestWindow asking({ "VxEng asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
+    Block("VxBlk asking");
+    TestWindow asking({ "VxBlk asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
 
     // Its question is up inside its handling of the command: the command waits out its bound.
     // The rescue answers No, which leaves the window as it was.

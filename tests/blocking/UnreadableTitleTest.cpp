@@ -13,6 +13,7 @@
 #include "platform/framework/String.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/Text.h"
 
 using namespace vtest;
 
@@ -173,7 +174,7 @@ TEST_F(UnreadableTitleTest, TheReadGivesTheEmptyTextNotWhatTheStringHeldBefore)
     list.AddString("VxUnr unreadable");
     UnreadableEntry unreadable(dlg.blockedList(), "VxUnr unreadable");
 
-    CString text("VxUnr left over from before");
+    CString text = vtest::MakeCString("VxUnr left over from before");
     list.GetText(1, text);
     EXPECT_EQ(unreadable.lengthsRefused, 1);
     EXPECT_TRUE(text.IsEmpty());
