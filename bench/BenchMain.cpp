@@ -16,10 +16,10 @@
 #include "bench/Floor.h"
 #include "bench/Memory.h"
 #include "bench/Startup.h"
-#include "bench/TargetProcess.h"
-#include "bench/WindowHost.h"
 #include "platform/framework/WinApp.h"
 #include "resource.h"
+#include "tests/support/Pump.h"
+#include "tests/support/TargetProcess.h"
 
 // The dialog finds the program's icon through the current application object.
 static CWinApp benchApp;
@@ -27,8 +27,8 @@ static CWinApp benchApp;
 namespace vbench {
 namespace {
 
-// Pairs of instrumented starts for the start-up's phases: its medians repeat to a few
-// hundredths of a millisecond.
+// Pairs of instrumented starts for the start-up's phases: enough for medians that repeat
+// from run to run.
 constexpr int kPhasePairs = 40;
 
 // Windows of the target process that stay open while the sweeps look up titles that match
@@ -52,21 +52,21 @@ public:
 
     int failures() const { return m_failures; }
 
-    void Rebuild(const char* name, TargetWindows& targets, int n, const PairPlan& plan)
+    void Rebuild(vtest::TargetProcess& targets, int n, const PairPlan& plan)
     {
-        targets.Create(NumberedTitles("bench window", n));
+        targets.Create(vtest::NumberedTitles("bench window", n));
         const int expected = m_baseline + targets.LiveCount();
         auto listed = [this, expected] { return ListCount(m_floor.openList) == expected; };
         const Run product{ nullptr, [this] { m_dlg.RefreshOpenWindows(); }, listed };
         const Run floor{ nullptr, [this] { FloorRebuild(m_floor); }, listed };
-        Report(name, n, "µs/window", n, ComparePairs(plan, Timed(product, 1), Timed(floor, 1)));
+        Report("rebuild", n, "µs/window", n, ComparePairs(plan, Timed(product, 1), Timed(floor, 1)));
         targets.DestroyAll();
     }
 
-    void SweepNoneMatching(TargetProcess& targets, int b, const PairPlan& plan)
+    void SweepNoneMatching(vtest::TargetProcess& targets, int b, const PairPlan& plan)
     {
-        FillBlocked(NumberedTitles("blocked title", b));
-        targets.Create(NumberedTitles("bystander", kBystanders));
+        FillBlocked(vtest::NumberedTitles("blocked title", b));
+        targets.Create(vtest::NumberedTitles("bystander", kBystanders));
         // Ticks that close nothing are short; several make one timed run.
         const int inner = b >= 100 ? 1 : 100 / b;
         const Run product{ nullptr, [this] { Tick(); }, nullptr };
@@ -76,9 +76,9 @@ public:
         targets.DestroyAll();
     }
 
-    void SweepAllClosing(TargetProcess& targets, int b, const PairPlan& plan)
+    void SweepAllClosing(vtest::TargetProcess& targets, int b, const PairPlan& plan)
     {
-        const std::vector<std::string> titles = NumberedTitles("sweep target", b);
+        const std::vector<std::string> titles = vtest::NumberedTitles("sweep target", b);
         FillBlocked(titles);
         auto recreate = [&targets, &titles] {
             targets.DestroyAll();
@@ -122,24 +122,20 @@ private:
     double m_rowStart = NowUs();
 };
 
-// Every row's size and how many pairs it may take, chosen for figures that repeat within a
-// run of about ten minutes. A sample that lasts longer is hit harder by whatever else the
-// machine runs, so the sizes stop where one run takes a few tenths of a second: a rebuild of
-// 3,000 windows, a lookup sweep of 300 titles (its cost per title does not grow with the
-// count), and a closing sweep of 30 titles, whose cost grows as the square of its size
-// (each Close command rebuilds the list over the windows left).
+// Every row's size and how many pairs it may take. A sample that lasts longer is hit harder
+// by whatever else the machine runs, so the sizes stop where one run takes a few tenths of a
+// second: a lookup sweep's cost per title does not grow with the count, and a closing
+// sweep's grows as the square of its size (each Close command rebuilds the list over the
+// windows left).
 int RunRows(CBlockerDlg& dlg)
 {
-    TargetProcess targets;
+    vtest::TargetProcess targets(vtest::BuildTreePath(VINDREL_TARGETS_FROM_BENCH));
     if (!targets.ok())
         return 1;
     Bench bench(dlg);
-    bench.Rebuild("rebuild", targets, 100, { 30, 400, 20 });
-    bench.Rebuild("rebuild", targets, 1000, { 20, 200, 50 });
-    bench.Rebuild("rebuild", targets, 3000, { 15, 100, 70 });
-    WindowHost sameProcess;
-    bench.Rebuild("rebuild, targets on a thread of the bench (old kind)", sameProcess, 100,
-                  { 30, 400, 20 });
+    bench.Rebuild(targets, 100, { 30, 400, 20 });
+    bench.Rebuild(targets, 1000, { 20, 200, 50 });
+    bench.Rebuild(targets, 3000, { 15, 100, 70 });
     bench.SweepNoneMatching(targets, 10, { 30, 400, 20 });
     bench.SweepNoneMatching(targets, 100, { 30, 400, 20 });
     bench.SweepNoneMatching(targets, 300, { 20, 200, 50 });
@@ -166,7 +162,7 @@ int RunAll(int callCostWindows, bool startupOnly)
         // a timed run.
         ::KillTimer(dlg.m_hWnd, SWEEP_TIMER_ID);
         ::SetForegroundWindow(dlg.m_hWnd);
-        PumpPending();
+        vtest::PumpPending();
 
         if (callCostWindows > 0)
             failures += PrintCallCosts(dlg, callCostWindows);
@@ -176,7 +172,7 @@ int RunAll(int callCostWindows, bool startupOnly)
         if (::GetForegroundWindow() != dlg.m_hWnd)
             std::fprintf(stderr, "bench: note: the dialog lost activation during the runs\n");
         ::DestroyWindow(dlg.m_hWnd);
-        PumpPending();
+        vtest::PumpPending();
     }
     if (callCostWindows <= 0) {
         failures += StartupBench({ 30, 300, 50 });

@@ -1,8 +1,6 @@
 #include "bench/CallCosts.h"
 #include "bench/Figures.h"
 #include "bench/Floor.h"
-#include "bench/TargetProcess.h"
-#include "bench/WindowHost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +10,8 @@
 
 #include "app/BlockerDlg.h"
 #include "resource.h"
+#include "tests/support/Pump.h"
+#include "tests/support/TargetProcess.h"
 
 namespace vbench {
 
@@ -59,9 +59,9 @@ public:
         double redrawOn = 0;     // the floor with redraw left on
     };
 
-    RebuildCost Rebuild(TargetWindows& targets, int windows)
+    RebuildCost Rebuild(vtest::TargetProcess& targets, int windows)
     {
-        targets.Create(NumberedTitles("call cost window", windows));
+        targets.Create(vtest::NumberedTitles("call cost window", windows));
         std::vector<RebuildPhases> passes;
         std::vector<double> product, redrawOn;
         FloorTargets withRedraw = m_floor;
@@ -70,12 +70,12 @@ public:
             RebuildPhases phases;
             FloorRebuild(m_floor, &phases);
             passes.push_back(phases);
-            PumpPending();
+            vtest::PumpPending();
             product.push_back(TimeUs([this] { m_dlg.RefreshOpenWindows(); }));
-            PumpPending();
+            vtest::PumpPending();
             if (pass < 2) {
                 redrawOn.push_back(TimeUs([&withRedraw] { FloorRebuild(withRedraw); }));
-                PumpPending();
+                vtest::PumpPending();
             }
         }
         targets.DestroyAll();
@@ -94,9 +94,9 @@ public:
         double miss = 0;     // one lookup that matches nothing, the windows still open
     };
 
-    SweepCost Sweep(TargetProcess& targets, int titles)
+    SweepCost Sweep(vtest::TargetProcess& targets, int titles)
     {
-        const std::vector<std::string> names = NumberedTitles("call cost target", titles);
+        const std::vector<std::string> names = vtest::NumberedTitles("call cost target", titles);
         ::SendMessageA(m_floor.blockedList, LB_RESETCONTENT, 0, 0);
         for (const std::string& name : names)
             ::SendMessageA(m_floor.blockedList, LB_ADDSTRING, 0,
@@ -105,21 +105,21 @@ public:
         std::vector<double> product, miss;
         for (int pass = 0; pass < kPasses; ++pass) {
             targets.Create(names);
-            PumpPending();
+            vtest::PumpPending();
             miss.push_back(TimeUs([] { ::FindWindowA(nullptr, "no window has this title"); }));
             SweepPhases phases;
             FloorSweep(m_floor, &phases);
             passes.push_back(phases);
             Closed(targets);
-            PumpPending();
+            vtest::PumpPending();
 
             targets.Create(names);
-            PumpPending();
+            vtest::PumpPending();
             product.push_back(TimeUs([this] {
                 ::SendMessageA(m_dlg.m_hWnd, WM_TIMER, SWEEP_TIMER_ID, 0);
             }));
             Closed(targets);
-            PumpPending();
+            vtest::PumpPending();
         }
         ::SendMessageA(m_floor.blockedList, LB_RESETCONTENT, 0, 0);
         SweepCost cost;
@@ -131,7 +131,7 @@ public:
     }
 
 private:
-    void Closed(TargetProcess& targets)
+    void Closed(vtest::TargetProcess& targets)
     {
         if (targets.LiveCount() != 0) {
             std::fprintf(stderr, "bench: a sweep left windows open\n");
@@ -145,38 +145,31 @@ private:
     int m_failures = 0;
 };
 
-void PrintRebuild(int windows, const CallCosts::RebuildCost& other,
-                  const CallCosts::RebuildCost& same)
+void PrintRebuild(int windows, const CallCosts::RebuildCost& cost)
 {
-    const RebuildPhases& o = other.floor;
-    const RebuildPhases& s = same.floor;
-    const double listed = o.listed;
+    const RebuildPhases& f = cost.floor;
+    const double listed = f.listed;
     std::printf("One rebuild of the open list with %d target windows: %d top-level windows, "
                 "%d titled, %d listed. µs per listed window; the floor's calls were timed "
                 "inside one floor rebuild (median of %d).\n\n",
-                windows, o.windows, o.checked, o.listed, kPasses);
-    std::printf("| part | whose | another process | per call | same process (old kind) |\n");
-    std::printf("|---|---|---:|---:|---:|\n");
+                windows, f.windows, f.checked, f.listed, kPasses);
+    std::printf("| part | whose | µs per listed window | per call |\n");
+    std::printf("|---|---|---:|---:|\n");
     auto row = [&](const char* part, const char* whose, double RebuildPhases::*figure, int calls) {
-        std::printf("| %s | %s | %.1f | %.1f | %.1f |\n", part, whose, o.*figure / listed,
-                    calls > 0 ? o.*figure / calls : 0, s.*figure / s.listed);
+        std::printf("| %s | %s | %.1f | %.1f |\n", part, whose, f.*figure / listed,
+                    calls > 0 ? f.*figure / calls : 0);
     };
-    row("title: GetWindowTextA", "Wine", &RebuildPhases::title, o.windows);
-    row("visibility: IsWindowVisible", "Wine", &RebuildPhases::visibility, o.checked);
-    row("add: LB_ADDSTRING", "Wine", &RebuildPhases::add, o.listed);
-    row("measure: read back, font, DC, extent", "Wine", &RebuildPhases::measure, o.listed);
-    const double restOther = o.total - o.title - o.visibility - o.add - o.measure;
-    const double restSame = s.total - s.title - s.visibility - s.add - s.measure;
-    std::printf("| the rest: enumeration, reset, redraw, timing | Wine | %.1f | | %.1f |\n",
-                restOther / listed, restSame / s.listed);
-    std::printf("| floor rebuild, whole | Wine | %.1f | | %.1f |\n", o.total / listed,
-                s.total / s.listed);
-    std::printf("| Vindrel's rebuild, whole | | %.1f | | %.1f |\n", other.product / listed,
-                same.product / s.listed);
-    std::printf("| Vindrel − floor | ours | %.1f | | %.1f |\n",
-                (other.product - o.total) / listed, (same.product - s.total) / s.listed);
-    std::printf("| floor with redraw left on, whole (what the suppression saves) | | %.1f | | %.1f |\n\n",
-                other.redrawOn / listed, same.redrawOn / s.listed);
+    row("title: GetWindowTextA", "Wine", &RebuildPhases::title, f.windows);
+    row("visibility: IsWindowVisible", "Wine", &RebuildPhases::visibility, f.checked);
+    row("add: LB_ADDSTRING", "Wine", &RebuildPhases::add, f.listed);
+    row("measure: read back, font, DC, extent", "Wine", &RebuildPhases::measure, f.listed);
+    const double rest = f.total - f.title - f.visibility - f.add - f.measure;
+    std::printf("| the rest: enumeration, reset, redraw, timing | Wine | %.1f | |\n", rest / listed);
+    std::printf("| floor rebuild, whole | Wine | %.1f | |\n", f.total / listed);
+    std::printf("| Vindrel's rebuild, whole | | %.1f | |\n", cost.product / listed);
+    std::printf("| Vindrel − floor | ours | %.1f | |\n", (cost.product - f.total) / listed);
+    std::printf("| floor with redraw left on, whole (what the suppression saves) | | %.1f | |\n\n",
+                cost.redrawOn / listed);
 }
 
 void PrintSweep(int titles, const CallCosts::SweepCost& c)
@@ -200,19 +193,13 @@ void PrintSweep(int titles, const CallCosts::SweepCost& c)
 
 int PrintCallCosts(CBlockerDlg& dlg, int windows)
 {
-    TargetProcess other;
-    if (!other.ok())
+    vtest::TargetProcess targets(vtest::BuildTreePath(VINDREL_TARGETS_FROM_BENCH));
+    if (!targets.ok())
         return 1;
     CallCosts costs(dlg);
-    const CallCosts::RebuildCost inOther = costs.Rebuild(other, windows);
-    CallCosts::RebuildCost inSame;
-    {
-        WindowHost same;
-        inSame = costs.Rebuild(same, windows);
-    }
-    PrintRebuild(windows, inOther, inSame);
+    PrintRebuild(windows, costs.Rebuild(targets, windows));
     const int titles = std::min(windows, kMaxSweepTitles);
-    PrintSweep(titles, costs.Sweep(other, titles));
+    PrintSweep(titles, costs.Sweep(targets, titles));
     return costs.failures();
 }
 

@@ -1,5 +1,5 @@
 // Where the time of a rebuild and of a closing sweep goes, call by call, with the targets in
-// another process and, for comparison, on a thread of the bench (vindrel_bench --calls N).
+// another process (vindrel_bench --calls N).
 #pragma once
 
 class CBlockerDlg;

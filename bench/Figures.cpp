@@ -1,4 +1,5 @@
 #include "bench/Figures.h"
+#include "tests/support/Pump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,28 +16,19 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void PumpPending()
-{
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
-
 Sample Timed(const Run& run, int inner)
 {
     return [run, inner] {
         if (run.prepare)
             run.prepare();
-        PumpPending();
+        vtest::PumpPending();
         const double start = NowUs();
         for (int i = 0; i < inner; ++i)
             run.timed();
         const double elapsed = NowUs() - start;
         const bool done = !run.check || run.check();
         // Painting that the run left queued is nobody's figure: it is done here, untimed.
-        PumpPending();
+        vtest::PumpPending();
         return done ? elapsed / inner : -1.0;
     };
 }

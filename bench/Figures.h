@@ -14,9 +14,6 @@ double Median(std::vector<double> values);
 // The q-quantile of sorted values, interpolated between neighbours.
 double Quantile(const std::vector<double>& sorted, double q);
 
-// Handles every message already queued for this thread, without waiting.
-void PumpPending();
-
 struct Run {
     std::function<void()> prepare;  // untimed, before each timed run (may be empty)
     std::function<void()> timed;

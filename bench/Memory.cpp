@@ -1,11 +1,11 @@
 #include "bench/Memory.h"
 #include "bench/Clock.h"
-#include "bench/Launch.h"
-#include "bench/TargetProcess.h"
+#include "bench/Startup.h"
 #include "resource.h"
+#include "tests/support/PrivateBytes.h"
+#include "tests/support/TargetProcess.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cctype>
 #include <cstdio>
@@ -29,20 +29,11 @@ struct Reading {
     double workingSetKiB = 0;  // WorkingSetSize
 };
 
-// Windows answers private bytes twice, as PrivateUsage and as PagefileUsage (the process's
-// commit charge). Wine leaves PrivateUsage at 0 and answers PagefileUsage alone.
 Reading ReadCounters(HANDLE process)
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof counters;
-    Reading reading;
-    if (::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                               sizeof counters)) {
-        reading.usageKiB = counters.PrivateUsage / 1024.0;
-        reading.privateKiB = (counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage) / 1024.0;
-        reading.workingSetKiB = counters.WorkingSetSize / 1024.0;
-    }
-    return reading;
+    const vtest::MemoryReading memory = vtest::MemoryOf(process);
+    return { memory.privateBytes / 1024.0, memory.privateUsage / 1024.0,
+             memory.workingSet / 1024.0 };
 }
 
 std::string ReadWholeFile(const std::string& path)
@@ -106,7 +97,7 @@ double StatusKiB(const std::string& status, const char* field)
 
 struct Program {
     const char* name;
-    Launch* launch;
+    TimedStart* start;
     unsigned long linuxPid;
     Reading at[3];
 };
@@ -129,7 +120,7 @@ int Listed(HWND dialog)
 // the bench reads for itself, which a reading of the caller's own figures would equal.
 void PrintCheck(const Program& program)
 {
-    const Reading read = ReadCounters(program.launch->process());
+    const Reading read = ReadCounters(program.start->process.handle());
     const std::string status = ReadWholeFile("Z:\\proc\\" + std::to_string(program.linuxPid) + "\\status");
     const Reading self = ReadCounters(::GetCurrentProcess());
     std::printf("- %s (Linux process %lu): GetProcessMemoryInfo PrivateUsage %.0f KiB, "
@@ -145,16 +136,16 @@ void PrintCheck(const Program& program)
 
 int MemoryBench(int rebuilds)
 {
-    const std::string vindrelExe = NextToBench(VINDREL_EXE_FROM_BENCH);
-    const std::string floorExe = NextToBench("startup_floor.exe");
+    const std::string vindrelExe = vtest::BuildTreePath(VINDREL_EXE_FROM_BENCH);
+    const std::string floorExe = vtest::BuildTreePath("startup_floor.exe");
     int failed = 0;
-    TargetProcess targets;
+    vtest::TargetProcess targets(vtest::BuildTreePath(VINDREL_TARGETS_FROM_BENCH));
     if (!targets.ok())
         return 1;
     // Both run at once, so that every step finds the same desktop; each skips the other's
     // dialog, which bears the same title.
-    Launch vindrel(vindrelExe);
-    Launch floor(floorExe);
+    TimedStart vindrel(vindrelExe);
+    TimedStart floor(floorExe);
     if (!vindrel.ok() || !floor.ok())
         return 1;
     Program programs[] = {
@@ -166,28 +157,28 @@ int MemoryBench(int rebuilds)
     for (const Program& program : programs)
         PrintCheck(program);
 
-    const int baseline = Listed(vindrel.dialog());
+    const int baseline = Listed(vindrel.dialog);
     for (Program& program : programs)
-        program.at[0] = ReadCounters(program.launch->process());
+        program.at[0] = ReadCounters(program.start->process.handle());
 
-    targets.Create(NumberedTitles("memory window", kManyWindows));
+    targets.Create(vtest::NumberedTitles("memory window", kManyWindows));
     for (Program& program : programs) {
-        if (!Rebuild(program.launch->dialog()) || Listed(program.launch->dialog()) < kManyWindows)
+        if (!Rebuild(program.start->dialog) || Listed(program.start->dialog) < kManyWindows)
             ++failed;
-        program.at[1] = ReadCounters(program.launch->process());
+        program.at[1] = ReadCounters(program.start->process.handle());
     }
     targets.DestroyAll();
 
-    targets.Create(NumberedTitles("long run window", kLongRunWindows));
+    targets.Create(vtest::NumberedTitles("long run window", kLongRunWindows));
     const double start = NowUs();
     for (int i = 0; i < rebuilds; ++i)
         for (Program& program : programs)
-            failed += Rebuild(program.launch->dialog()) ? 0 : 1;
+            failed += Rebuild(program.start->dialog) ? 0 : 1;
     const double seconds = (NowUs() - start) / 1e6;
     for (Program& program : programs) {
-        if (Listed(program.launch->dialog()) != baseline + kLongRunWindows)
+        if (Listed(program.start->dialog) != baseline + kLongRunWindows)
             ++failed;
-        program.at[2] = ReadCounters(program.launch->process());
+        program.at[2] = ReadCounters(program.start->process.handle());
     }
     std::fprintf(stderr, "bench: %d rebuilds of each over %d windows took %.0f s\n", rebuilds,
                  kLongRunWindows, seconds);

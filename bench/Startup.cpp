@@ -1,7 +1,7 @@
 #include "bench/Startup.h"
 #include "bench/Figures.h"
-#include "bench/Launch.h"
 #include "bench/StartupMarks.h"
+#include "resource.h"
 
 #include <windows.h>
 
@@ -17,15 +17,15 @@ namespace {
 // Milliseconds from the start to the dialog shown and painted, or negative when it failed.
 double StartAndEnd(const std::string& exe)
 {
-    Launch program(exe);
-    const double ms = (program.shownUs() - program.startUs()) / 1000.0;
-    return program.ok() && program.end() ? ms : -1;
+    TimedStart program(exe);
+    const double ms = (program.shownUs - program.startUs) / 1000.0;
+    return program.ok() && program.process.end() ? ms : -1;
 }
 
 Comparison CompareStarts(const PairPlan& plan, const char* floorExe)
 {
-    const std::string program = NextToBench(VINDREL_EXE_FROM_BENCH);
-    const std::string floor = NextToBench(floorExe);
+    const std::string program = vtest::BuildTreePath(VINDREL_EXE_FROM_BENCH);
+    const std::string floor = vtest::BuildTreePath(floorExe);
     // The first start of each, the untimed warm-up, brings both images and Wine's DLLs into
     // the caches.
     return ComparePairs(plan, [&program] { return StartAndEnd(program) * 1000; },
@@ -74,12 +74,14 @@ std::vector<double> MarkedStart(const std::string& exe)
         ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(StartupMarks)));
     std::vector<double> phases;
     if (marks != nullptr) {
-        const std::string variable = std::string(kStartupMarksVariable) + "=" + name;
-        Launch program(exe, variable.c_str());
-        if (program.ok() && program.end()) {
+        // Inherited by the program started meanwhile alone.
+        ::SetEnvironmentVariableA(kStartupMarksVariable, name);
+        TimedStart program(exe);
+        ::SetEnvironmentVariableA(kStartupMarksVariable, nullptr);
+        if (program.ok() && program.process.end()) {
             auto at = [&](StartupMark mark, bool start) {
                 if (mark == kMarkCount)
-                    return start ? program.startUs() : program.shownUs();
+                    return start ? program.startUs : program.shownUs;
                 return CounterUs(marks->at[mark]);
             };
             bool complete = true;
@@ -113,6 +115,19 @@ double Quartile(std::vector<double> values, double q)
 
 }  // namespace
 
+TimedStart::TimedStart(const std::string& exe)
+    : startUs(NowUs()),
+      process("\"" + exe + "\""),
+      shownUs(NowUs()),
+      dialog(process.wentIdle()
+                 ? vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, 0)
+                 : nullptr)
+{
+    if (dialog == nullptr)
+        std::fprintf(stderr, "bench: %s %s\n", exe.c_str(),
+                     process.wentIdle() ? "went idle with no dialog shown" : "did not go idle");
+}
+
 int StartupBench(const PairPlan& plan)
 {
     int failed = 0;
@@ -131,8 +146,8 @@ int StartupBench(const PairPlan& plan)
 
 int StartupPhases(int pairs)
 {
-    const std::string program = NextToBench("vindrel_startup_probe.exe");
-    const std::string floor = NextToBench("startup_floor_probe.exe");
+    const std::string program = vtest::BuildTreePath("vindrel_startup_probe.exe");
+    const std::string floor = vtest::BuildTreePath("startup_floor_probe.exe");
     int failed = 0;
     MarkedStart(program);
     MarkedStart(floor);

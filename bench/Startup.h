@@ -3,10 +3,27 @@
 // and one that shows one empty dialog of the same size and style (bare_dialog); then where
 // the time goes, phase by phase, in instrumented copies of Vindrel and the first floor.
 #pragma once
+#include <windows.h>
+
+#include <string>
 
 #include "bench/Figures.h"
+#include "tests/support/ChildProcess.h"
 
 namespace vbench {
+
+// A program of the build tree started as the suites start one, timed from just before
+// CreateProcess until it first went idle, when its dialog has been made, initialised, shown,
+// activated and painted, and no message of its start-up is left. It ends with the object.
+struct TimedStart {
+    explicit TimedStart(const std::string& exe);
+    bool ok() const { return dialog != nullptr; }
+
+    double startUs;
+    vtest::ChildProcess process;
+    double shownUs;
+    HWND dialog;  // its visible dialog, null when it did not go idle with one shown
+};
 
 // Prints both rows; returns the number of starts that did not show a dialog or end.
 int StartupBench(const PairPlan& plan);

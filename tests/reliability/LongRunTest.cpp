@@ -13,10 +13,10 @@
 
 #include "tests/reliability/GuiObjects.h"
 #include "tests/reliability/HeapBlocks.h"
-#include "tests/reliability/PrivateBytes.h"
 #include "tests/reliability/Titles.h"
 #include "tests/reliability/WindowCrowd.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/PrivateBytes.h"
 #include "tests/support/Pump.h"
 #include "tests/support/Widths.h"
 
@@ -119,7 +119,7 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     vtest::PumpPending();
     const reltest::GuiObjectCount before = reltest::CountGuiObjects();
     const reltest::HeapBlockCount heapBefore = reltest::CountHeapBlocks();
-    const long long privateBefore = reltest::PrivateBytes();
+    const long long privateBefore = vtest::PrivateBytes();
 
     // The heaps are counted halfway as well: by then a block kept at every rebuild has taken up
     // whatever room the heap had, so in the second half each such block adds room of its own.
@@ -141,7 +141,7 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     vtest::PumpPending();
     const reltest::GuiObjectCount after = reltest::CountGuiObjects();
     const reltest::HeapBlockCount heapAfter = reltest::CountHeapBlocks();
-    const long long privateAfter = reltest::PrivateBytes();
+    const long long privateAfter = vtest::PrivateBytes();
     // What one block per rebuild of the second half adds, of the smallest size and of the
     // shortest title's text, where the heap has no room left for them: measured now, with the
     // heap as the run left it.
@@ -151,7 +151,7 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     // The text of one title per rebuild of the whole run. Private bytes must follow that much
     // memory held on fresh pages, where no room the run left in the heap can take it in.
     const long long titleText = kRebuilds * static_cast<long long>(shortestTitle.size() + 1);
-    const long long titlesOnFreshPages = reltest::GrowthOfFreshPages(static_cast<size_t>(titleText));
+    const long long titlesOnFreshPages = vtest::GrowthOfFreshPages(static_cast<size_t>(titleText));
     std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld; "
                 "heap blocks %lld -> %lld -> %lld (%lld -> %lld -> %lld bytes), where %d blocks held beyond the "
                 "heap's room added %lld (%lld bytes) of the smallest size, %lld (%lld bytes) of the shortest title; "

@@ -57,7 +57,7 @@ ChildProcess::ChildProcess(const std::string& commandLine)
                           &startup, &m_info))
         m_info = {};
     else
-        ::WaitForInputIdle(m_info.hProcess, kInputIdleMs);
+        m_wentIdle = ::WaitForInputIdle(m_info.hProcess, kInputIdleMs) == 0;
 }
 
 ChildProcess::~ChildProcess()

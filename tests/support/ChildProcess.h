@@ -7,8 +7,8 @@
 
 namespace vtest {
 
-// A file of the build tree, from its path relative to the folder of a test program: every
-// suite has a folder of its own beside tests/support/.
+// A file of the build tree, from its path relative to the folder of the running program:
+// every suite has a folder of its own beside tests/support/, and the bench has bench/.
 std::string BuildTreePath(const char* fromTests);
 
 // A process this test started. It is ended when the object goes: first gracefully (WM_CLOSE
@@ -22,6 +22,9 @@ public:
 
     bool started() const { return m_info.hProcess != nullptr; }
     DWORD pid() const { return m_info.dwProcessId; }
+    HANDLE handle() const { return m_info.hProcess; }
+    // It went idle (waited for input with none left) before the constructor gave up on it.
+    bool wentIdle() const { return m_wentIdle; }
     // User plus kernel time of all its threads so far, in milliseconds; -1 when no thread
     // could be read.
     double cpuMs() const;
@@ -32,6 +35,7 @@ public:
 
 private:
     PROCESS_INFORMATION m_info = {};
+    bool m_wentIdle = false;
 };
 
 // The process's top-level windows, hidden ones included.

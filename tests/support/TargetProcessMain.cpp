@@ -1,18 +1,17 @@
-// The bench's target windows, in a process of their own as a user's real windows are. The
-// bench starts it with its own process id, asks it through TargetProtocol.h's messages to
-// make and destroy windows, and ends it; it also ends by itself as soon as the bench's
-// process has ended, however that ended.
+// The program behind vtest::TargetProcess: target windows made and destroyed on request.
+// Command line: the id of the process that started it; it ends on WM_CLOSE to its control
+// window, or by itself as soon as that process has ended, however that ended.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "bench/TargetProtocol.h"
+#include "tests/support/TargetProcess.h"
 
 namespace {
 
-constexpr char kTargetClass[] = "VindrelBenchTarget";
+constexpr char kTargetClass[] = "VindrelTarget";
 
 std::vector<HWND> targets;
 
@@ -69,12 +68,12 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case WM_COPYDATA: {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        return data->dwData == vbench::kMakeWindowsData ? MakeWindows(*data) : 0;
+        return data->dwData == vtest::kMakeWindowsData ? MakeWindows(*data) : 0;
     }
-    case vbench::kDestroyAllMessage:
+    case vtest::kDestroyAllMessage:
         DestroyAll();
         return 0;
-    case vbench::kLiveCountMessage:
+    case vtest::kLiveCountMessage:
         return LiveCount();
     case WM_CLOSE:
         ::PostQuitMessage(0);
@@ -94,7 +93,7 @@ bool RegisterClasses(HINSTANCE instance)
     WNDCLASSA control = {};
     control.lpfnWndProc = &ControlProc;
     control.hInstance = instance;
-    control.lpszClassName = vbench::kTargetControlClass;
+    control.lpszClassName = vtest::kTargetControlClass;
     return ::RegisterClassA(&target) != 0 && ::RegisterClassA(&control) != 0;
 }
 
@@ -102,18 +101,18 @@ bool RegisterClasses(HINSTANCE instance)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    const DWORD benchId = std::strtoul(commandLine, nullptr, 10);
-    HANDLE bench = ::OpenProcess(SYNCHRONIZE, FALSE, benchId);
-    if (bench == nullptr || !RegisterClasses(instance))
+    const DWORD starterId = std::strtoul(commandLine, nullptr, 10);
+    HANDLE starter = ::OpenProcess(SYNCHRONIZE, FALSE, starterId);
+    if (starter == nullptr || !RegisterClasses(instance))
         return 2;
-    HWND control = ::CreateWindowExA(0, vbench::kTargetControlClass, "", 0, 0, 0, 0, 0,
+    HWND control = ::CreateWindowExA(0, vtest::kTargetControlClass, "", 0, 0, 0, 0, 0,
                                      HWND_MESSAGE, nullptr, instance, nullptr);
     if (control == nullptr)
         return 2;
 
     for (;;) {
-        if (::MsgWaitForMultipleObjects(1, &bench, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0)
-            break;  // the bench has gone without ending us
+        if (::MsgWaitForMultipleObjects(1, &starter, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0)
+            break;  // the process that started it has gone without ending it
         MSG msg;
         bool quit = false;
         while (!quit && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -126,6 +125,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     }
     DestroyAll();
     ::DestroyWindow(control);
-    ::CloseHandle(bench);
+    ::CloseHandle(starter);
     return 0;
 }
