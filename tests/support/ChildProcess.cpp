@@ -6,9 +6,9 @@ namespace vtest {
 
 namespace {
 
-constexpr DWORD kInputIdleMs = 15000;
-// Only the late side catches a fault (a program that does not end at all), so the bound is
-// generous: on two cores shared with other lanes, one ending took longer than 5 s.
+// Only the late side of each bound catches a fault (a program that never starts waiting for
+// input, or never ends), so both are generous enough for a loaded two-core machine.
+constexpr DWORD kInputIdleMs = 20000;
 constexpr DWORD kGracefulEndMs = 20000;
 
 std::string ClassOf(HWND window)
