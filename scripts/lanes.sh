@@ -238,6 +238,7 @@ run_lane() {
     echo "lanes: Debian 13 root $rootfs ($(cat "$rootfs/etc/debian_version"))"
   fi
   if [ "${builder[$tree]}" = "$lane" ]; then
+    echo "lanes: building $tree/"
     if [[ $lane == debian13-* ]]; then
       run_debian13 build || status=$?
     else
@@ -292,7 +293,7 @@ fi
 follow_lanes() {
   local lanes_left=$# lane="" line partial="" got said=$SECONDS
   local -A state since failing failure
-  for lane in "$@"; do state[$lane]="starting" since[$lane]=$SECONDS; done
+  for lane in "$@"; do state[$lane]="setting up" since[$lane]=$SECONDS; done
   say() { echo "lanes: $*"; said=$SECONDS; }
   # What each lane is at, when nothing else was said for most of a minute.
   at_work() {
@@ -345,9 +346,12 @@ follow_lanes() {
       esac
     elif [[ $line == "step failed: "* ]]; then
       say "$lane: $line"
+    elif [[ $line =~ ^lanes:\ (building\ .*)$ ]]; then
+      state[$lane]=${BASH_REMATCH[1]} since[$lane]=$SECONDS
     elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]]; then
       [[ ${state[$lane]} == building* ]] || since[$lane]=$SECONDS
-      state[$lane]="building (${BASH_REMATCH[1]}/${BASH_REMATCH[2]})"
+      state[$lane]="${state[$lane]%% (*} (${BASH_REMATCH[1]}/${BASH_REMATCH[2]})"
+      [[ ${state[$lane]} == building* ]] || state[$lane]="building (${BASH_REMATCH[1]}/${BASH_REMATCH[2]})"
     elif [[ $line =~ ^\ *Start\ +[0-9]+:\ (.+)$ ]]; then
       state[$lane]="running ${BASH_REMATCH[1]}" since[$lane]=$SECONDS failing[$lane]=""
     elif [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:\ ([^ ]+)\ \.*(\*\*\*|\ +)(.*[^ ])\ +([0-9]+)(\.[0-9]+)?\ sec$ ]]; then
@@ -435,8 +439,9 @@ build_jobs() {
   echo "$jobs"
 }
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(build_jobs ${#trees[@]})}
-echo "lanes: ${#runnable[@]} lanes side by side, ${#trees[@]} builds (${trees[*]})," \
-  "each building with $CMAKE_BUILD_PARALLEL_LEVEL jobs"
+plural() { if [ "$1" -eq 1 ]; then echo "1 $2"; else echo "$1 $2s"; fi; }
+echo "lanes: $(plural ${#runnable[@]} lane) side by side, $(plural ${#trees[@]} build) (${trees[*]})," \
+  "each with $CMAKE_BUILD_PARALLEL_LEVEL jobs"
 
 mkdir -p "$logs"
 for lane in "${runnable[@]}"; do
@@ -445,8 +450,8 @@ for lane in "${runnable[@]}"; do
 done
 for tree in "${!builder[@]}"; do rm -f "$logs/$tree.built"; done
 
-# The progress lines: one tail follows every lane's log. It also ends by itself when this
-# script ends, however it ends.
+# The progress lines: one tail follows every lane's log, each under its header (-v). It ends by
+# itself when this script ends, however it ends.
 follower="" tail_pid=""
 # Usage: stop_follower [now]  (else it is given a few seconds to print what is left)
 stop_follower() {
@@ -464,7 +469,7 @@ stop_follower() {
 trap stop_follower EXIT
 log_files=()
 for lane in "${runnable[@]}"; do log_files+=("$logs/$lane.log"); done
-exec {progress}< <(exec tail -n +1 -F --pid=$$ "${log_files[@]}" 2>/dev/null)
+exec {progress}< <(exec tail -v -n +1 -F --pid=$$ "${log_files[@]}" 2>/dev/null)
 tail_pid=$!
 follow_lanes "${runnable[@]}" <&"$progress" &
 follower=$!
@@ -544,7 +549,7 @@ for lane in "${lanes[@]}"; do
   # its set-up ended instead.
   summary=$(grep -m1 -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" || true)
   if [ -n "$summary" ]; then
-    sed -n '/^[0-9]*% tests passed, [0-9]* tests* failed out of/,$p' "$log"
+    sed -n '/^[0-9]*% tests passed, [0-9]* tests* failed out of/,$p' "$log" | grep -v '^progress: ' || true
     read -r bad total < <(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/')
     suites_failed=$((suites_failed + bad))
     suites_passed=$((suites_passed + total - bad))
