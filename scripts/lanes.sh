@@ -349,9 +349,9 @@ follow_lanes() {
     elif [[ $line =~ ^lanes:\ (building\ .*)$ ]]; then
       state[$lane]=${BASH_REMATCH[1]} since[$lane]=$SECONDS
     elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]]; then
-      [[ ${state[$lane]} == building* ]] || since[$lane]=$SECONDS
-      state[$lane]="${state[$lane]%% (*} (${BASH_REMATCH[1]}/${BASH_REMATCH[2]})"
-      [[ ${state[$lane]} == building* ]] || state[$lane]="building (${BASH_REMATCH[1]}/${BASH_REMATCH[2]})"
+      # "building build/ 71/116": what it builds, as the lane said, and how far Ninja is.
+      [[ ${state[$lane]} == building* ]] || state[$lane]="building" since[$lane]=$SECONDS
+      state[$lane]="${state[$lane]%% [0-9]*/[0-9]*} ${BASH_REMATCH[1]}/${BASH_REMATCH[2]}"
     elif [[ $line =~ ^\ *Start\ +[0-9]+:\ (.+)$ ]]; then
       state[$lane]="running ${BASH_REMATCH[1]}" since[$lane]=$SECONDS failing[$lane]=""
     elif [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:\ ([^ ]+)\ \.*(\*\*\*|\ +)(.*[^ ])\ +([0-9]+)(\.[0-9]+)?\ sec$ ]]; then
