@@ -228,7 +228,7 @@ run_lane() {
   [[ $lane != *-x64 ]] || arch=x86_64
   [[ $lane != debian12-120* ]] || dpi=120
   tree=$(lane_tree "$lane") product=${product_of[$tree]:-}
-  local status=0 start=$SECONDS
+  local status=0 start
   echo "lanes: probe: $probe_reason"
   if [[ $lane == debian13-* ]]; then
     if ! ready_root; then
@@ -239,6 +239,7 @@ run_lane() {
   fi
   if [ "${builder[$tree]}" = "$lane" ]; then
     echo "lanes: building $tree/"
+    start=$SECONDS
     if [[ $lane == debian13-* ]]; then
       run_debian13 build || status=$?
     else
@@ -254,7 +255,7 @@ run_lane() {
     echo "progress: built $tree/ ($(duration $((SECONDS - start))))"
   else
     toolchain "$arch"
-    wait_for_tree "$tree" "its own build" || return 1
+    wait_for_tree "$tree" "the tree it tests" || return 1
   fi
   if [ -n "$product" ]; then
     wait_for_tree "$product" "the program that ships, which the file checks read" || return 1
