@@ -3,7 +3,9 @@
 # VINDREL_ARCH picks the build: i686 (the default; the program that ships) or x86_64 (the
 # test build for machines that run no 32-bit code, which makes the i686 program beside it).
 # The build tree is build/ (build-x64/) unless VINDREL_BUILD_DIR names another;
-# VINDREL_BUILD_TARGETS (space-separated) builds only those targets.
+# VINDREL_BUILD_TARGETS (space-separated) builds only those targets. VINDREL_PRODUCT_TREE
+# names an i686 tree, built by the caller, whose program the x86_64 build checks instead of
+# making its own (scripts/lanes.sh gives it when its run builds one).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/steps.sh"
@@ -15,7 +17,10 @@ case $arch in
 esac
 build=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$arch")}
 step "install the packages" "$root/scripts/setup.sh"
-quiet_step "configure the $arch build" cmake --preset "$(arch_preset "$arch")" -S "$root" -B "$build"
+# Always given, empty too: a tree configured once with another's program must not keep it.
+product=()
+[ "$arch" = i686 ] || product=(-DVINDREL_PRODUCT_TREE="${VINDREL_PRODUCT_TREE:-}")
+quiet_step "configure the $arch build" cmake --preset "$(arch_preset "$arch")" -S "$root" -B "$build" "${product[@]}"
 targets=()
 for t in ${VINDREL_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 step "build the $arch build" cmake --build "$build" "${targets[@]}"

@@ -1,6 +1,8 @@
 # Sourced by the run and test commands: a private Xvfb display and a private Wine prefix,
 # both ended by stop_wine_env, which the caller arranges to run on exit.
 # Needs VINDREL_BUILD set to the build tree; VINDREL_ARCH (i686 unless set) is its build.
+# The prefix and Xvfb's log are kept in VINDREL_RUN_DIR when it is set (a run of its own in a
+# tree that others share), else in the build tree.
 . "$(dirname "${BASH_SOURCE[0]}")/steps.sh"
 
 # The x86_64 build runs under Wine's 64-bit loader and server, named outright: Debian's wine
@@ -35,12 +37,12 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 xvfb_pid=""
 
 # Starts Xvfb on the first free display number and exports DISPLAY. Its own output is kept in
-# the build tree's xvfb.log, and a failure says whether it ended (and why) or never answered.
-# It answers in well under a second. A start that fails is tried once more: once, on a shared
-# machine far oversubscribed, one lane's start failed while the lanes beside it started theirs.
+# xvfb.log, and a failure says whether it ended (and why) or never answered. A start that
+# fails is tried once more: on an oversubscribed machine one start can fail where the next
+# succeeds.
 xvfb_wait_seconds=60
 start_xvfb() {
-  local log=$VINDREL_BUILD/xvfb.log attempt
+  local log=${VINDREL_RUN_DIR:-$VINDREL_BUILD}/xvfb.log attempt
   : >"$log"
   for attempt in 1 2; do
     try_xvfb "$log" && return 0
@@ -62,9 +64,8 @@ try_xvfb() {
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   # No GLX: nothing here draws with OpenGL, and with it Xvfb loads Mesa's software renderer,
-  # whose CPU detection moves Xvfb onto every CPU of the machine in turn; on a machine whose
-  # CPUs were oversubscribed that stalled Xvfb's start in the kernel (sched_setaffinity) for
-  # over a minute.
+  # whose CPU detection moves Xvfb onto every CPU in turn, which on busy CPUs can stall its
+  # start for a long time.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -extension GLX \
     3>"$fifo" >>"$log" 2>&1 &
   xvfb_pid=$!
@@ -195,10 +196,8 @@ prepare_prefix() {
         wine_run reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f || return 1
     fi
     # A program that crashes ends at once, with Wine's one line naming the fault, and starts
-    # no debugger, which is one more process in a session that may not have finished
-    # starting: once, on two busy cores, a crash 11 s into a session left its debugger,
-    # wineboot and the suite waiting until CTest's timeout. Both registry views, for the
-    # 32-bit processes of a 64-bit prefix.
+    # no debugger: one in a session still starting can leave the suite waiting until CTest's
+    # timeout. Both registry views, for the 32-bit processes of a 64-bit prefix.
     quiet_step "start no debugger for a crash" \
       wine_run reg add "$aedebug_key" /v Debugger /t REG_SZ /d '' /f || return 1
     quiet_step "start no debugger for a crash (32-bit view)" \
@@ -213,13 +212,13 @@ prepare_prefix() {
   link_wine_fonts
 }
 
-# What tests, benchmarks and screenshots run in: a private Xvfb and the build tree's prefix
-# in Wine's virtual desktop, both ended when the calling script exits, whatever its outcome.
+# What tests, benchmarks and screenshots run in: a private Xvfb and the run's own prefix in
+# Wine's virtual desktop, both ended when the calling script exits, whatever its outcome.
 enter_test_desktop() {
   trap stop_wine_env EXIT
   trap 'exit 130' INT TERM
   start_xvfb || exit 1
-  prepare_prefix "$VINDREL_BUILD/wineprefix" desktop || exit 1
+  prepare_prefix "${VINDREL_RUN_DIR:-$VINDREL_BUILD}/wineprefix" desktop || exit 1
 }
 
 stop_wine_env() {

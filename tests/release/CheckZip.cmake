@@ -5,6 +5,10 @@ function(fail)
   message(FATAL_ERROR ${ARGN})
 endfunction()
 
+# A test run with a folder of its own (a lane beside others in one tree) packs in there.
+if(DEFINED ENV{VINDREL_RUN_DIR})
+  set(WORK_DIR $ENV{VINDREL_RUN_DIR}/release-zip)
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND cpack --config ${CPACK_CONFIG} -B ${WORK_DIR}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)

@@ -9,11 +9,10 @@
 # ended: CTest still sees the suite's exit status and still kills the suite itself on a timeout.
 #
 # The copier then waits for the session to end, so that the next suite starts a session of its
-# own. A session takes a few seconds to end, but once, while the kernel reported a CPU stuck, a
-# wineserver that no longer took connections was still there two minutes later, and the next
-# suite's Wine gave up on it. So the wait is long, and a session still running after a minute
-# is said in the output with what it still runs; one still running at the end of the wait is
-# left to the test command, which ends it when the suites are done.
+# own. A session mostly ends in seconds, but on a stalled machine a wineserver can linger for
+# minutes, and the next suite's Wine then fails to reach it. So the wait is long, and a session
+# still running after a minute is said in the output with what it still runs; one still
+# running at the end of the wait is left to the test command, which ends it when it is done.
 set -eu
 out=$(mktemp "${TMPDIR:-/tmp}/vindrel-suite.XXXXXX")
 server=${WINESERVER:-wineserver}
