@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/DialogDriver.h"
 #include "tests/support/HungTarget.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Widths.h"
@@ -78,37 +75,8 @@ std::string Padded(const std::string& start, size_t length)
     return title;
 }
 
-// Should a tick not return (a sweep that waits without bound), rescue() frees it after ms,
+// Should a tick not return (a sweep that waits without bound), a watchdog frees it after this,
 // so that the test fails on its time bound instead of holding the whole run.
-class Watchdog {
-public:
-    Watchdog(DWORD ms, std::function<void()> rescue)
-        : m_thread([this, ms, rescue] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; }))
-                  rescue();
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread;
-};
-
 constexpr DWORD kRescueAfterMs = 20000;
 
 class BlockingTest : public testing::Test {
@@ -271,12 +239,12 @@ TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesAWholeBlockedTitleInAnyLett
         const size_t boxesBefore = watcher.seen().size();
         // An extent no fitting gives shows whether the refit ran.
         ::SendMessageA(dlg.blockedList(), LB_SETHORIZONTALEXTENT, 1, 0);
-        if (c.pick != nullptr) {
-            const int index = FindEntry(dlg.openList(), c.pick);
+        const int index = c.pick != nullptr ? FindEntry(dlg.openList(), c.pick) : -1;
+        if (c.pick != nullptr)
             ASSERT_GE(index, 0) << "listed by the last rebuild";
+        {
+            ModalGuard guard("the pick's duplicate-title box, if any, for the watcher to dismiss");
             PickEntry(dlg.openList(), index);
-        } else {
-            PickEntry(dlg.openList(), -1);
         }
 
         // The box is modal inside the handler: by now it has come and gone, or never came.

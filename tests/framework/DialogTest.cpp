@@ -3,10 +3,8 @@
 // window pointer, centring on first show, and the binding of controls by data exchange.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/framework/DataExchange.h"
@@ -16,6 +14,7 @@
 #include "tests/framework/FwSupport.h"
 #include "tests/support/Lists.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
 
 using namespace fwtest;
@@ -62,6 +61,10 @@ HWND KeyTarget(const CWnd& dlg)
     HWND focus = ::GetFocus();
     return focus != nullptr && (focus == dlg.m_hWnd || ::IsChild(dlg.m_hWnd, focus)) ? focus : dlg.m_hWnd;
 }
+
+// The modal runs here end by their own script or safety timer, both of which the framework
+// under test delivers; a guard ends a run that neither ends.
+constexpr char kScriptEndsTheRun[] = "the dialog's script, or else its safety timer, to end its modal run";
 
 void PressKey(CScriptedDlg& dlg, WPARAM key)
 {
@@ -112,6 +115,7 @@ TEST(ModalEndTest, KeysButtonsAndTheCloseCommandEndTheRunThroughTheDialogManager
         dlg->safetyMs = c.safetyMs;
         dlg->drive = c.drive;
 
+        const vtest::ModalGuard guard(kScriptEndsTheRun);
         EXPECT_EQ(dlg->DoModal(), c.expected);
         EXPECT_EQ(dlg->okCalls, c.okCalls);
         EXPECT_EQ(dlg->cancelCalls, c.cancelCalls);
@@ -197,17 +201,8 @@ TEST(NestedModalTest, TheOwnerIsDisabledWhileANestedRunIsUpAndStillGetsItsMessag
         outer.drive = [&](CScriptedDlg& d) {
             nestedUp = true;
             if (c.nested == Nested::MessageBox) {
-                // Should the owner's ticks never come, the box is answered from outside.
-                std::atomic<bool> answered{ false };
-                std::thread rescue([&answered, owner = d.m_hWnd] {
-                    for (int i = 0; i < 1000 && !answered; ++i)
-                        ::Sleep(10);
-                    if (HWND left = answered ? nullptr : vtest::FindOwnedDialog(owner))
-                        ::PostMessageA(left, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                });
+                vtest::ModalGuard guard("the nested box, for the owner's ticks to answer");
                 nestedResult = d.MessageBox("nested box", "fw nested", MB_OK);
-                answered = true;
-                rescue.join();
             } else {
                 CScriptedDlg inner(IDD_FW_SMALL, c.nested == Nested::DialogWithParent ? &d : nullptr);
                 inner.init = [](CScriptedDlg& n) { n.SetTimer(kNestedEnd, 30, nullptr); };
@@ -224,6 +219,7 @@ TEST(NestedModalTest, TheOwnerIsDisabledWhileANestedRunIsUpAndStillGetsItsMessag
             d.EndDialog(IDOK);
         };
 
+        const vtest::ModalGuard guard(kScriptEndsTheRun);
         EXPECT_EQ(outer.DoModal(), IDOK);
         EXPECT_EQ(nestedResult, IDOK);
         if (c.nested != Nested::MessageBox)
@@ -266,6 +262,7 @@ TEST(NestedModalTest, ANestedDialogIsOwnedByItsParentOrElseByTheMainWindow)
             mainEnabledDuring = ::IsWindowEnabled(mainWindow.hwnd()) != FALSE;
             d.EndDialog(IDOK);
         };
+        const vtest::ModalGuard guard(kScriptEndsTheRun);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(owner, c.expectedOwner);
         EXPECT_EQ(mainEnabledDuring, c.expectedOwner != mainWindow.hwnd());
@@ -302,6 +299,7 @@ TEST(MainWindowTest, TheMainWindowPointerGoesBackToNullWhenThatWindowIsDestroyed
             owner = ::GetWindow(d.m_hWnd, GW_OWNER);
             d.EndDialog(IDCANCEL);
         };
+        const vtest::ModalGuard guard(kScriptEndsTheRun);
         EXPECT_EQ(mainDlg.DoModal(), IDCANCEL);
         EXPECT_EQ(owner, nullptr) << "the main window is not its own owner";
         EXPECT_EQ(app->m_pMainWnd, nullptr);
@@ -392,6 +390,7 @@ TEST(CentringTest, ATemplateAtTheOriginWithNoPlacementStyleIsCentredWhenFirstSho
                 placed = WindowRect(d.m_hWnd);
                 d.EndDialog(IDOK);
             };
+            const vtest::ModalGuard guard(kScriptEndsTheRun);
             ASSERT_EQ(dlg.DoModal(), IDOK);
         } else {
             dlg.safetyMs = 0;

@@ -11,6 +11,7 @@
 #include "platform/framework/WinApp.h"
 #include "resource.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
 
 using namespace vtest;
@@ -138,12 +139,15 @@ TEST(HelpKeyTest, F1InTheAboutBoxReachesTheApplicationsHelpCommand)
         WaitForCalls(app->helpCalls, 5000);
         ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
     });
-    ::SendMessageA(::GetDlgItem(d.hwnd(), IDC_ABOUT), BM_CLICK, 0, 0);
+    {
+        ModalGuard guard("an active About box owned by the main dialog, to take F1 and then the Cancel command");
+        ::SendMessageA(::GetDlgItem(d.hwnd(), IDC_ABOUT), BM_CLICK, 0, 0);
+    }
     driver.join();
     PumpPending();
     app->m_pMainWnd = nullptr;
 
-    ASSERT_TRUE(boxSeen) << "no active About box";
+    ASSERT_TRUE(boxSeen) << "no active About box owned by the main dialog within 5 s";
     ASSERT_TRUE(keySent);
     EXPECT_EQ(app->helpCalls.load(), 1);
 }

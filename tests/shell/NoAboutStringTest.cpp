@@ -9,6 +9,7 @@
 #include "tests/shell/ShellChecks.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
 
 using namespace vtest;
@@ -36,9 +37,15 @@ TEST(NoAboutStringTest, AboutButtonAndTheCommandStillOpenTheAboutBox)
     OpenBlockerDlg d;
     CWinApp::GetCurrent()->m_pMainWnd = &d.dlg;
     MessageBoxWatcher watcher(d.hwnd());
-    ::SendMessageA(::GetDlgItem(d.hwnd(), IDC_ABOUT), BM_CLICK, 0, 0);
+    {
+        ModalGuard guard("the About button's box, owned by the main dialog, for the watcher to dismiss");
+        ::SendMessageA(::GetDlgItem(d.hwnd(), IDC_ABOUT), BM_CLICK, 0, 0);
+    }
     PumpPending();
-    ::SendMessageA(d.hwnd(), WM_SYSCOMMAND, 0x0010, 0);
+    {
+        ModalGuard guard("the About command's box, owned by the main dialog, for the watcher to dismiss");
+        ::SendMessageA(d.hwnd(), WM_SYSCOMMAND, 0x0010, 0);
+    }
     PumpPending();
     const std::vector<MessageBoxInfo> boxes = watcher.seen();
     ASSERT_EQ(boxes.size(), 2u);

@@ -13,6 +13,7 @@
 #include "tests/support/DialogDriver.h"
 #include "tests/support/DialogSnapshot.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestWindow.h"
 
@@ -35,7 +36,10 @@ protected:
     std::vector<MessageBoxInfo> SysCommand(WPARAM command)
     {
         MessageBoxWatcher watcher(d.hwnd());
-        ::SendMessageA(d.hwnd(), WM_SYSCOMMAND, command, 0);
+        {
+            ModalGuard guard("an About box owned by the main dialog, or none, for the watcher to dismiss");
+            ::SendMessageA(d.hwnd(), WM_SYSCOMMAND, command, 0);
+        }
         PumpPending();
         return watcher.seen();
     }
@@ -332,7 +336,10 @@ TEST_F(BlockerDlgTest, AboutBoxFromTheMenuAndTheButtonIsTheSameBoxCentredOverThe
     std::vector<MessageBoxInfo> fromButton;
     {
         MessageBoxWatcher watcher(d.hwnd());
-        ::SendMessageA(::GetDlgItem(d.hwnd(), IDC_ABOUT), BM_CLICK, 0, 0);
+        {
+            ModalGuard guard("the About button's box, owned by the main dialog, for the watcher to dismiss");
+            ::SendMessageA(::GetDlgItem(d.hwnd(), IDC_ABOUT), BM_CLICK, 0, 0);
+        }
         PumpPending();
         fromButton = watcher.seen();
     }

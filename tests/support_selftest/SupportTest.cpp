@@ -1,14 +1,20 @@
-// The test windows, the box watcher and the dialog driver are what every other suite's
-// verdicts rest on: these cases catch a recorder that misses or misorders, a hang that still
-// pumps, a watcher that reads the wrong text or cannot dismiss, and a real tick that could
-// come into a test's counts.
+// The test windows, the box watcher, the modal guard and the dialog driver are what every
+// other suite's verdicts rest on: these cases catch a recorder that misses or misorders, a hang
+// that still pumps, a watcher that reads the wrong text or cannot dismiss, a modal run nothing
+// ends that still holds the suite, and a real tick that could come into a test's counts.
 #include <gtest/gtest.h>
+
+#include <gtest/gtest-spi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/support/DialogDriver.h"
 #include "tests/support/MessageBoxWatcher.h"
+#include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestWindow.h"
 
@@ -108,6 +114,103 @@ TEST(MessageBoxWatcherTest, AnsweringNoLeavesTheWindow)
     ASSERT_TRUE(watcher.waitSeen(1, 5000));
     EXPECT_TRUE(PumpUntil([&] { return FindOwnedDialog(window.hwnd()) == nullptr; }, 3000));
     EXPECT_TRUE(window.exists());
+}
+
+namespace {
+
+// A dialog that takes every command and the Close request and does nothing with them.
+INT_PTR CALLBACK DeafDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG || message == WM_COMMAND || message == WM_CLOSE
+           || message == WM_SYSCOMMAND;
+}
+
+BOOL CALLBACK CollectVisible(HWND hwnd, LPARAM lParam)
+{
+    if (::IsWindowVisible(hwnd))
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> VisibleThreadWindows()
+{
+    std::vector<HWND> windows;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectVisible, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+}  // namespace
+
+TEST(ModalGuardTest, ARunNothingEndsIsEndedByForceAndFailsSayingWhatItWaitedFor)
+{
+    HWND owner = ::CreateWindowExA(0, "STATIC", "guard owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300,
+                                   200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* opened;   // how the run's window is described, or "none"
+        const char* endedBy;
+    };
+    const Case cases[] = {
+        { "a message box nobody answers",
+          [] { ::MessageBoxA(nullptr, "nobody answers", "guard box", MB_OK); },
+          "\"guard box\" (#32770, owner none, enabled, visible)", "EndDialog" },
+        { "a dialog deaf to every command and to Close",
+          [owner] {
+              ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUTBOX), owner,
+                                &DeafDialogProc, 0);
+          },
+          "(#32770, owner \"guard owner\", enabled, visible)", "EndDialog" },
+        { "a message loop of its own, with no window",
+          [] {
+              MSG msg;
+              while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
+                  ::DispatchMessageA(&msg);
+          },
+          "none", "WM_QUIT" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            ModalGuard guard(std::string("the end of ") + c.what, 300);
+            c.run();
+        }
+        ASSERT_EQ(failures.size(), 1) << "one failure, from the guard";
+        const std::string message = failures.GetTestPartResult(0).message();
+        EXPECT_NE(message.find(std::string("waited 300 ms for the end of ") + c.what), std::string::npos) << message;
+        EXPECT_NE(message.find(c.opened), std::string::npos) << message;
+        EXPECT_NE(message.find(c.endedBy), std::string::npos) << message;
+
+        MSG msg;
+        EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "no quit left for the next loop";
+        EXPECT_TRUE(::IsWindow(owner)) << "a window open before the guard is left alone";
+        EXPECT_TRUE(::IsWindowEnabled(owner)) << "the owner is enabled again";
+        EXPECT_EQ(VisibleThreadWindows(), std::vector<HWND>{ owner }) << "the run's windows are gone";
+    }
+    ::DestroyWindow(owner);
+    PumpPending();
+}
+
+TEST(ModalGuardTest, ARunThatIsAnsweredInTimeFailsNothing)
+{
+    HWND owner = ::CreateWindowExA(0, "STATIC", "guard owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300,
+                                   200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    MessageBoxWatcher watcher(owner, IDOK);
+    int answer = 0;
+    {
+        ModalGuard guard("a box the watcher answers");
+        answer = ::MessageBoxA(owner, "answered", "guard answered", MB_OKCANCEL);
+    }
+    EXPECT_EQ(answer, IDOK);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen().front().caption, "guard answered");
+    ::DestroyWindow(owner);
+    PumpPending();
 }
 
 TEST(OpenBlockerDlgTest, StopsTheSweepTimerUnlessTheTestAsksForIt)
