@@ -114,14 +114,21 @@ bool ChildProcess::end()
                 ::PostMessageA(window, WM_CLOSE, 0, 0);
         graceful = waitExit(kGracefulEndMs);
     }
-    if (!graceful) {
+    terminate();
+    return graceful;
+}
+
+void ChildProcess::terminate()
+{
+    if (!started())
+        return;
+    if (!waitExit(0)) {
         ::TerminateProcess(m_info.hProcess, 1);
         waitExit(kGracefulEndMs);
     }
     ::CloseHandle(m_info.hThread);
     ::CloseHandle(m_info.hProcess);
     m_info = {};
-    return graceful;
 }
 
 std::vector<HWND> TopLevelWindowsOf(DWORD pid)

@@ -32,6 +32,8 @@ public:
     bool waitExit(DWORD timeoutMs) const;
     // Whether a graceful end worked; either way the process is gone afterwards.
     bool end();
+    // Ends it outright, with no graceful attempt first.
+    void terminate();
 
 private:
     PROCESS_INFORMATION m_info = {};

@@ -34,7 +34,15 @@ RunningVindrel::RunningVindrel()
 
 RunningVindrel::~RunningVindrel()
 {
-    EXPECT_TRUE(m_process.end()) << "the program did not end on a Close to its windows";
+    // One copy that did not end on a Close has shown the fault: the suite's later copies are
+    // ended outright instead of each waiting out the bound for the same failure.
+    static bool aCloseFailed = false;
+    if (aCloseFailed) {
+        m_process.terminate();
+        return;
+    }
+    aCloseFailed = !m_process.end();
+    EXPECT_FALSE(aCloseFailed) << "the program did not end on a Close to its windows";
 }
 
 std::vector<std::string> RunningVindrel::openEntries() const
