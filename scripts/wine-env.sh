@@ -4,6 +4,7 @@
 # The prefix and Xvfb's log are kept in VINDREL_RUN_DIR when it is set (a run of its own in a
 # tree that others share), else in the build tree.
 . "$(dirname "${BASH_SOURCE[0]}")/steps.sh"
+wine_run_dir=${VINDREL_RUN_DIR:-$VINDREL_BUILD}
 
 # The x86_64 build runs under Wine's 64-bit loader and server, named outright: Debian's wine
 # and wineserver commands choose the 32-bit ones whenever wine32 is installed, even on a
@@ -42,7 +43,7 @@ xvfb_pid=""
 # succeeds.
 xvfb_wait_seconds=60
 start_xvfb() {
-  local log=${VINDREL_RUN_DIR:-$VINDREL_BUILD}/xvfb.log attempt
+  local log=$wine_run_dir/xvfb.log attempt
   : >"$log"
   for attempt in 1 2; do
     try_xvfb "$log" && return 0
@@ -218,7 +219,7 @@ enter_test_desktop() {
   trap stop_wine_env EXIT
   trap 'exit 130' INT TERM
   start_xvfb || exit 1
-  prepare_prefix "${VINDREL_RUN_DIR:-$VINDREL_BUILD}/wineprefix" desktop || exit 1
+  prepare_prefix "$wine_run_dir/wineprefix" desktop || exit 1
 }
 
 stop_wine_env() {
