@@ -69,12 +69,13 @@ void WindowCrowd::Create(Share& share)
 {
     for (const std::string& title : share.titles) {
         // Small popups off the desktop's visible area: visible by style, as the scan asks,
-        // but never in need of painting.
+        // but never in need of painting. The style is set outright: under Wine, showing
+        // thousands of windows one by one costs most of a crowd's making.
         HWND window = ::CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, title.c_str(), WS_POPUP,
                                         -4000, -4000, 16, 16, nullptr, nullptr,
                                         ::GetModuleHandleA(nullptr), nullptr);
         if (window != nullptr)
-            ::ShowWindow(window, SW_SHOWNOACTIVATE);
+            ::SetWindowLongA(window, GWL_STYLE, ::GetWindowLongA(window, GWL_STYLE) | WS_VISIBLE);
         share.windows.push_back(window);
     }
 }
@@ -88,9 +89,8 @@ void WindowCrowd::Run(Share& share)
     ::SetEvent(share.ready);
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
         ::DispatchMessageA(&msg);
-    for (HWND window : share.windows)
-        if (window != nullptr)
-            ::DestroyWindow(window);
+    // The thread's end destroys its windows: in one go, and under Wine far faster than
+    // a DestroyWindow for each.
 }
 
 }  // namespace reltest

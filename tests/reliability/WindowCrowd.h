@@ -12,10 +12,11 @@ namespace reltest {
 
 class WindowCrowd {
 public:
-    // Returns once every window exists and is shown (without activation). With threadCount
-    // 0 the windows belong to the calling thread, which must then pump their messages.
+    // Returns once every window exists and is visible (by its style, never activated). With
+    // threadCount 0 the windows belong to the calling thread, which must then pump their
+    // messages.
     WindowCrowd(const std::vector<std::string>& titles, int threadCount);
-    ~WindowCrowd();  // every window destroyed by its own thread, the threads ended
+    ~WindowCrowd();  // every window gone: the calling thread's destroyed, the others' threads ended
     WindowCrowd(const WindowCrowd&) = delete;
     WindowCrowd& operator=(const WindowCrowd&) = delete;
 
