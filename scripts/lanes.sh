@@ -155,6 +155,7 @@ enter_root() {
               VINDREL_BUILD_DIR="$inner_clone/$build_tree" VINDREL_ARCH="$arch" VINDREL_DPI="$dpi")
   [ -z "${WINEDEBUG:-}" ] || vars+=(WINEDEBUG="$WINEDEBUG")
   [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || vars+=(CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL")
+  [ -z "${VINDREL_DESKTOPS:-}" ] || vars+=(VINDREL_DESKTOPS="$VINDREL_DESKTOPS")
   [ -z "$source_date_epoch" ] || vars+=(SOURCE_DATE_EPOCH="$source_date_epoch")
   [ -z "$product_tree" ] || vars+=(VINDREL_PRODUCT_TREE="$inner_clone/$product_tree")
   local command='mkdir -p "$HOME" && toolchain "$VINDREL_ARCH" && exec "$0"/scripts/build.sh'
@@ -293,7 +294,7 @@ fi
 # Usage: follow_lanes LANE...
 follow_lanes() {
   local lanes_left=$# lane="" line partial="" got said=$SECONDS
-  local -A state since failing failure
+  local -A state since failing failure running
   for lane in "$@"; do state[$lane]="setting up" since[$lane]=$SECONDS; done
   say() { echo "lanes: $*"; said=$SECONDS; }
   # What each lane is at, when nothing else was said for most of a minute.
@@ -354,11 +355,22 @@ follow_lanes() {
       [[ ${state[$lane]} == building* ]] || state[$lane]="building" since[$lane]=$SECONDS
       state[$lane]="${state[$lane]%% [0-9]*/[0-9]*} ${BASH_REMATCH[1]}/${BASH_REMATCH[2]}"
     elif [[ $line =~ ^\ *Start\ +[0-9]+:\ (.+)$ ]]; then
-      state[$lane]="running ${BASH_REMATCH[1]}" since[$lane]=$SECONDS failing[$lane]=""
+      # A lane may run several suites at once (scripts/test.sh): all of them are named.
+      running[$lane]+=" ${BASH_REMATCH[1]}"
+      state[$lane]="running${running[$lane]// /, }" state[$lane]=${state[$lane]/running, /running }
+      since[$lane]=$SECONDS failing[$lane]=""
     elif [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:\ ([^ ]+)\ \.*(\*\*\*|\ +)(.*[^ ])\ +([0-9]+)(\.[0-9]+)?\ sec$ ]]; then
       local suite=${BASH_REMATCH[3]} result=${BASH_REMATCH[5]} took=${BASH_REMATCH[6]}
       local counted="${BASH_REMATCH[1]} of ${BASH_REMATCH[2]}"
-      state[$lane]="between suites" since[$lane]=$SECONDS
+      local left="" one
+      for one in ${running[$lane]}; do [ "$one" = "$suite" ] || left+=" $one"; done
+      running[$lane]=$left
+      if [ -n "${running[$lane]}" ]; then
+        state[$lane]="running${running[$lane]// /, }" state[$lane]=${state[$lane]/running, /running }
+      else
+        state[$lane]="between suites"
+      fi
+      since[$lane]=$SECONDS
       case $result in
         Passed) say "$lane: $suite passed ($(duration "$took"), $counted)" ;;
         Failed) say "$lane: $suite FAILED ($(duration "$took"), $counted)"; failing[$lane]=$suite ;;
@@ -440,9 +452,16 @@ build_jobs() {
   echo "$jobs"
 }
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(build_jobs ${#trees[@]})}
+# Each lane runs its suites two at a time, each on a desktop of its own (scripts/test.sh),
+# where the machine has three CPUs for every lane; else one at a time, so that the lanes'
+# suites side by side do not hold up each other's bounded waits.
+lane_desktops() {
+  if [ "$(nproc)" -ge $((3 * $1)) ]; then echo 2; else echo 1; fi
+}
+export VINDREL_DESKTOPS=${VINDREL_DESKTOPS:-$(lane_desktops ${#runnable[@]})}
 plural() { if [ "$1" -eq 1 ]; then echo "1 $2"; else echo "$1 $2s"; fi; }
 echo "lanes: $(plural ${#runnable[@]} lane) side by side, $(plural ${#trees[@]} build) (${trees[*]})," \
-  "each with $CMAKE_BUILD_PARALLEL_LEVEL jobs"
+  "each with $CMAKE_BUILD_PARALLEL_LEVEL jobs; each lane's suites $VINDREL_DESKTOPS at a time"
 
 mkdir -p "$logs"
 for lane in "${runnable[@]}"; do

@@ -8,6 +8,9 @@
 # goes to VINDREL_RUN_DIR when it is set, else into the build tree: so several runs can share
 # one tree, as scripts/lanes.sh does. VINDREL_NO_BUILD=1 runs the suites of a tree that is
 # built already, without configuring or building it.
+# Suites run two at a time, each on a desktop of its own, where two or more CPUs are ours
+# (much of a suite's time is spent waiting for a timer or a bound); VINDREL_DESKTOPS sets how
+# many run at once.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/arch.sh"
@@ -34,4 +37,22 @@ if [ -n "${VINDREL_RUN_DIR:-}" ]; then
 fi
 . "$root/scripts/wine-env.sh"
 enter_test_desktop
-ctest --test-dir "$tests" --output-on-failure "$@"
+
+desktops=${VINDREL_DESKTOPS:-$(($(nproc) >= 2 ? 2 : 1))}
+if ! [[ $desktops =~ ^[1-9][0-9]*$ ]]; then
+  step_failed "run the suites" 2 "VINDREL_DESKTOPS must be a whole number from 1, not '$desktops'"
+  exit 2
+fi
+# Each suite asks CTest for one desktop (tests/CMakeLists.txt), and CTest hands out those
+# written here; run-suite.sh reads the display and the prefix of the one it got.
+export VINDREL_DESKTOPS_DIR=$wine_run_dir/desktops
+open_more_desktops "$desktops" "$VINDREL_DESKTOPS_DIR" || exit 1
+spec=$VINDREL_DESKTOPS_DIR/resources.json
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": ['
+  for ((k = 1; k <= desktops; k++)); do
+    printf '%s{"id": "%d", "slots": 1}' "$([ "$k" -eq 1 ] || echo ', ')" "$k"
+  done
+  printf ']}]}\n'
+} >"$spec"
+ctest --test-dir "$tests" --output-on-failure -j "$desktops" --resource-spec-file "$spec" "$@"

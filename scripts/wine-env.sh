@@ -43,7 +43,7 @@ xvfb_pid=""
 # succeeds.
 xvfb_wait_seconds=60
 start_xvfb() {
-  local log=$wine_run_dir/xvfb.log attempt
+  local log=${1:-$wine_run_dir/xvfb.log} attempt
   : >"$log"
   for attempt in 1 2; do
     try_xvfb "$log" && return 0
@@ -222,10 +222,47 @@ enter_test_desktop() {
   prepare_prefix "$wine_run_dir/wineprefix" desktop || exit 1
 }
 
+# More desktops, for suites that run side by side (scripts/test.sh): desktop K, from 2 on,
+# has an Xvfb and a prefix (wineprefix-K) of its own, so that suites on different desktops
+# neither see each other's windows nor take each other's focus. Each desktop, the first
+# too, is written to DIR/K as its display and its prefix, for tests/support/run-suite.sh.
+# Usage: open_more_desktops COUNT DIR
+more_xvfb_pids=()
+more_prefixes=()
+open_more_desktops() {
+  local count=$1 dir=$2 k first_display=$DISPLAY first_pid=$xvfb_pid first_prefix=$WINEPREFIX
+  local pids=() failed=0 pid
+  mkdir -p "$dir"
+  printf '%s\n%s\n' "$first_display" "$first_prefix" >"$dir/1"
+  for ((k = 2; k <= count; k++)); do
+    start_xvfb "$wine_run_dir/xvfb-$k.log" || failed=1
+    [ "$failed" -eq 0 ] || break
+    more_xvfb_pids+=("$xvfb_pid")
+    more_prefixes+=("$wine_run_dir/wineprefix-$k")
+    printf '%s\n%s\n' "$DISPLAY" "$wine_run_dir/wineprefix-$k" >"$dir/$k"
+    # The prefixes are made side by side: each takes a wineboot's time the first time.
+    (prepare_prefix "$wine_run_dir/wineprefix-$k" desktop) &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  export DISPLAY=$first_display WINEPREFIX=$first_prefix
+  xvfb_pid=$first_pid
+  return "$failed"
+}
+
 stop_wine_env() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    wine_server -k >/dev/null 2>&1 || true
-    wine_server -w >/dev/null 2>&1 || true
-  fi
+  local prefix pid
+  for prefix in "${WINEPREFIX:-}" "${more_prefixes[@]}"; do
+    if [ -n "$prefix" ] && [ -d "$prefix" ]; then
+      WINEPREFIX=$prefix wine_server -k >/dev/null 2>&1 || true
+      WINEPREFIX=$prefix wine_server -w >/dev/null 2>&1 || true
+    fi
+  done
   end_xvfb
+  for pid in "${more_xvfb_pids[@]}"; do
+    xvfb_pid=$pid
+    end_xvfb
+  done
 }

@@ -14,6 +14,15 @@
 # still running after a minute is said in the output with what it still runs; one still
 # running at the end of the wait is left to the test command, which ends it when it is done.
 set -eu
+
+# The desktop that CTest gave this suite, when scripts/test.sh runs suites side by side:
+# its display and its prefix, as test.sh wrote them.
+if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}" ] && [ -n "${VINDREL_DESKTOPS_DIR:-}" ]; then
+  id=${CTEST_RESOURCE_GROUP_0_DESKTOPS#id:}
+  id=${id%%,*}
+  { read -r DISPLAY && read -r WINEPREFIX; } <"$VINDREL_DESKTOPS_DIR/$id"
+  export DISPLAY WINEPREFIX
+fi
 out=$(mktemp "${TMPDIR:-/tmp}/vindrel-suite.XXXXXX")
 server=${WINESERVER:-wineserver}
 
