@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/support/ModalGuard.h"
+
 namespace vtest {
 
 namespace {
@@ -82,8 +84,12 @@ std::vector<std::string> WithPrefix(const std::vector<std::string>& entries, con
     return matching;
 }
 
-void PickEntry(HWND list, int index)
+void PickEntry(HWND list, int index, const char* file, int line)
 {
+    // A pick that opens a box nobody answers would otherwise hold the suite until CTest's
+    // limit.
+    ModalGuard guard("the pick's handling to return (a box it opened, unanswered, holds it)",
+                     kModalBoundMs, file, line);
     ::SendMessageA(list, LB_SETCURSEL, index, 0);
     ::SendMessageA(::GetParent(list), WM_COMMAND,
                    MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));

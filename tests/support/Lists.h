@@ -25,8 +25,10 @@ bool Contains(const std::vector<std::string>& entries, const std::string& text);
 std::vector<std::string> WithPrefix(const std::vector<std::string>& entries, const std::string& prefix);
 
 // Selects the entry and sends the parent the list's selection-change notification, as the
-// list does when a user picks an entry (LB_SETCURSEL alone sends nothing).
-void PickEntry(HWND list, int index);
+// list does when a user picks an entry (LB_SETCURSEL alone sends nothing). Should its
+// handling not return within the modal bound, the test fails at the caller's line.
+void PickEntry(HWND list, int index,
+               const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 int HorizontalExtent(HWND list);
 
