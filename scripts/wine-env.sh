@@ -38,9 +38,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 xvfb_pid=""
 
 # Starts Xvfb on the first free display number and exports DISPLAY. Its own output is kept in
-# xvfb.log, and a failure says whether it ended (and why) or never answered. A start that
-# fails is tried once more: on an oversubscribed machine one start can fail where the next
-# succeeds.
+# the log given (xvfb.log unless one is), and a failure says whether it ended (and why) or
+# never answered. A start that fails is tried once more: on an oversubscribed machine one
+# start can fail where the next succeeds.
+# Usage: start_xvfb [LOG]
 xvfb_wait_seconds=60
 start_xvfb() {
   local log=${1:-$wine_run_dir/xvfb.log} attempt
