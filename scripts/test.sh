@@ -47,12 +47,12 @@ fi
 # written here; run-suite.sh reads the display and the prefix of the one it got.
 export VINDREL_DESKTOPS_DIR=$wine_run_dir/desktops
 open_more_desktops "$desktops" "$VINDREL_DESKTOPS_DIR" || exit 1
-spec=$VINDREL_DESKTOPS_DIR/resources.json
+resources=$VINDREL_DESKTOPS_DIR/resources.json
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": ['
   for ((k = 1; k <= desktops; k++)); do
     printf '%s{"id": "%d", "slots": 1}' "$([ "$k" -eq 1 ] || echo ', ')" "$k"
   done
   printf ']}]}\n'
-} >"$spec"
-ctest --test-dir "$tests" --output-on-failure -j "$desktops" --resource-spec-file "$spec" "$@"
+} >"$resources"
+ctest --test-dir "$tests" --output-on-failure -j "$desktops" --resource-spec-file "$resources" "$@"
