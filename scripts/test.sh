@@ -43,16 +43,8 @@ if ! [[ $desktops =~ ^[1-9][0-9]*$ ]]; then
   step_failed "run the suites" 2 "VINDREL_DESKTOPS must be a whole number from 1, not '$desktops'"
   exit 2
 fi
-# Each suite asks CTest for one desktop (tests/CMakeLists.txt), and CTest hands out those
-# written here; run-suite.sh reads the display and the prefix of the one it got.
+# run-suite.sh puts each suite on a desktop that no other suite holds, from those written here.
 export VINDREL_DESKTOPS_DIR=$wine_run_dir/desktops
+rm -rf "$VINDREL_DESKTOPS_DIR"
 open_more_desktops "$desktops" "$VINDREL_DESKTOPS_DIR" || exit 1
-resources=$VINDREL_DESKTOPS_DIR/resources.json
-{
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": ['
-  for ((k = 1; k <= desktops; k++)); do
-    printf '%s{"id": "%d", "slots": 1}' "$([ "$k" -eq 1 ] || echo ', ')" "$k"
-  done
-  printf ']}]}\n'
-} >"$resources"
-ctest --test-dir "$tests" --output-on-failure -j "$desktops" --resource-spec-file "$resources" "$@"
+ctest --test-dir "$tests" --output-on-failure -j "$desktops" "$@"

@@ -15,12 +15,18 @@
 # running at the end of the wait is left to the test command, which ends it when it is done.
 set -eu
 
-# The desktop that CTest gave this suite, when scripts/test.sh runs suites side by side:
-# its display and its prefix, as test.sh wrote them.
-if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}" ] && [ -n "${VINDREL_DESKTOPS_DIR:-}" ]; then
-  id=${CTEST_RESOURCE_GROUP_0_DESKTOPS#id:}
-  id=${id%%,*}
-  { read -r DISPLAY && read -r WINEPREFIX; } <"$VINDREL_DESKTOPS_DIR/$id"
+# When scripts/test.sh runs suites side by side, each takes a desktop no other suite holds:
+# test.sh wrote each one's display and prefix to a file of its own, and a suite holds its
+# file's lock until its session has ended (the copier below keeps it). CTest runs no more
+# suites at once than there are desktops, so one is free; should none be, the first is waited for.
+if [ -n "${VINDREL_DESKTOPS_DIR:-}" ]; then
+  for desktop in "$VINDREL_DESKTOPS_DIR"/[0-9]* ""; do
+    [ -n "$desktop" ] || { desktop="$VINDREL_DESKTOPS_DIR/1"; exec 9<"$desktop"; flock 9; break; }
+    exec 9<"$desktop"
+    flock -n 9 && break
+    exec 9<&-
+  done
+  { read -r DISPLAY && read -r WINEPREFIX; } <"$desktop"
   export DISPLAY WINEPREFIX
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/vindrel-suite.XXXXXX")
@@ -64,4 +70,4 @@ describe_session() {
     echo "run-suite: it was still running 180 s after the suite ended"
   fi
 ) &
-exec "$@" >"$out" 2>&1
+exec "$@" >"$out" 2>&1 9<&-
