@@ -297,6 +297,11 @@ follow_lanes() {
   local -A state since failing failure running
   for lane in "$@"; do state[$lane]="setting up" since[$lane]=$SECONDS; done
   say() { echo "lanes: $*"; said=$SECONDS; }
+  # A lane may run several suites at once (scripts/test.sh): its state names all of them.
+  running_state() {
+    local names=${running[$1]# }
+    if [ -n "$names" ]; then state[$1]="running ${names// /, }"; else state[$1]="between suites"; fi
+  }
   # What each lane is at, when nothing else was said for most of a minute.
   at_work() {
     local n at=""
@@ -355,9 +360,8 @@ follow_lanes() {
       [[ ${state[$lane]} == building* ]] || state[$lane]="building" since[$lane]=$SECONDS
       state[$lane]="${state[$lane]%% [0-9]*/[0-9]*} ${BASH_REMATCH[1]}/${BASH_REMATCH[2]}"
     elif [[ $line =~ ^\ *Start\ +[0-9]+:\ (.+)$ ]]; then
-      # A lane may run several suites at once (scripts/test.sh): all of them are named.
       running[$lane]+=" ${BASH_REMATCH[1]}"
-      state[$lane]="running${running[$lane]// /, }" state[$lane]=${state[$lane]/running, /running }
+      running_state "$lane"
       since[$lane]=$SECONDS failing[$lane]=""
     elif [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:\ ([^ ]+)\ \.*(\*\*\*|\ +)(.*[^ ])\ +([0-9]+)(\.[0-9]+)?\ sec$ ]]; then
       local suite=${BASH_REMATCH[3]} result=${BASH_REMATCH[5]} took=${BASH_REMATCH[6]}
@@ -365,11 +369,7 @@ follow_lanes() {
       local left="" one
       for one in ${running[$lane]}; do [ "$one" = "$suite" ] || left+=" $one"; done
       running[$lane]=$left
-      if [ -n "${running[$lane]}" ]; then
-        state[$lane]="running${running[$lane]// /, }" state[$lane]=${state[$lane]/running, /running }
-      else
-        state[$lane]="between suites"
-      fi
+      running_state "$lane"
       since[$lane]=$SECONDS
       case $result in
         Passed) say "$lane: $suite passed ($(duration "$took"), $counted)" ;;

@@ -236,8 +236,7 @@ open_more_desktops() {
   mkdir -p "$dir"
   printf '%s\n%s\n' "$first_display" "$first_prefix" >"$dir/1"
   for ((k = 2; k <= count; k++)); do
-    start_xvfb "$wine_run_dir/xvfb-$k.log" || failed=1
-    [ "$failed" -eq 0 ] || break
+    start_xvfb "$wine_run_dir/xvfb-$k.log" || { failed=1; break; }
     more_xvfb_pids+=("$xvfb_pid")
     more_prefixes+=("$wine_run_dir/wineprefix-$k")
     printf '%s\n%s\n' "$DISPLAY" "$wine_run_dir/wineprefix-$k" >"$dir/$k"
