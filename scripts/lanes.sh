@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the test suites in lanes, side by side, prints a line as each lane's build and each of
 # its suites ends (and a failed suite's first failure line at once), then each lane's CTest
-# summary under a header naming the lane, then a table of the lanes. Exits non-zero if any
-# lane that ran failed, or could not be set up, or if no lane could run here.
+# summary and each failed suite's first failure under a header naming the lane, then a table
+# of the lanes. Exits non-zero if any lane that ran failed, or could not be set up, or if no
+# lane could run here.
 # Usage: scripts/lanes.sh [LANE...]
 #   debian12-96   this machine, as scripts/test.sh, build tree build/
 #   debian13-96   a Debian 13 root made with mmdebstrap from the Debian archive, kept under
@@ -554,6 +555,24 @@ set +m
 # Every lane has said how it ended: let the progress lines finish before the summaries.
 stop_follower
 
+# Each failed suite's first failure in a lane's log, with the few lines that say what it was,
+# without this machine's path to the source: the end of the output is what a reader of CI
+# sees first.
+# Usage: first_failures LOG
+first_failures() {
+  awk '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { suite = ($0 ~ /\*\*\*/) ? $4 : ""; left = 0; next }
+    suite != "" && (/: Failure$/ || /^wine: Unhandled/ || /^ModalGuard: / || /^\[  FAILED  \] /) {
+      print "  " suite ": " $0; suite = ""; left = 6; next
+    }
+    left > 0 && /^\[ *(OK|FAILED) *\]/ { left = 0 }
+    left > 0 { print "    " $0; left-- }
+  ' "$1" | while IFS= read -r line; do
+    line=${line//"$root/"/} line=${line//"$inner_clone/"/}
+    echo "$line"
+  done
+}
+
 failed=0 suites_passed=0 suites_failed=0
 for lane in "${lanes[@]}"; do
   log=$logs/$lane.log
@@ -571,6 +590,10 @@ for lane in "${lanes[@]}"; do
   if [ -n "$summary" ]; then
     sed -n '/^[0-9]*% tests passed, [0-9]* tests* failed out of/,$p' "$log" | grep -v '^progress: ' || true
     read -r bad total < <(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/')
+    if [ "$bad" -gt 0 ]; then
+      echo "The first failure of each failed suite:"
+      first_failures "$log"
+    fi
     suites_failed=$((suites_failed + bad))
     suites_passed=$((suites_passed + total - bad))
   else
