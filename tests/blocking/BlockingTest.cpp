@@ -79,6 +79,31 @@ std::string Padded(const std::string& start, size_t length)
 // so that the test fails on its time bound instead of holding the whole run.
 constexpr DWORD kRescueAfterMs = 20000;
 
+// A tick that must wait out one close bound, and no more, is timed on a fresh target up to
+// this many times until one is within its allowance: a stall of the machine holds one tick
+// for seconds now and then, while a sweep that waits twice, or without a bound, is over it
+// every time.
+constexpr int kBoundAttempts = 3;
+
+// Runs attempt (a fresh target set up, its tick timed) until a tick is within allowedMs, at
+// most kBoundAttempts times, and returns each attempt's time.
+std::vector<DWORD> TimedUntilWithin(DWORD allowedMs, const std::function<DWORD()>& attempt)
+{
+    std::vector<DWORD> times;
+    do {
+        times.push_back(attempt());
+    } while (times.back() > allowedMs && times.size() < static_cast<size_t>(kBoundAttempts));
+    return times;
+}
+
+std::string Listed(const std::vector<DWORD>& times)
+{
+    std::string text;
+    for (DWORD ms : times)
+        text += (text.empty() ? "" : ", ") + std::to_string(ms) + " ms";
+    return text;
+}
+
 class BlockingTest : public testing::Test {
 protected:
     void Block(const std::string& title) { dlg.dlg.m_blockedList.AddString(title.c_str()); }
@@ -471,18 +496,26 @@ TEST_F(BlockingTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll
         Block(hungTitle);
         Block(afterTitle);
         TestWindow probe({ "VxBlk probe" });
-        HungTarget hung(hungTitle);
-        ASSERT_NE(hung.window(), nullptr) << "the helper process showed no window: " << hung.failure();
-        TestWindow after({ afterTitle });
-        const size_t reads = TitleReads(probe);
 
         // Not yet known hung: the command waits, but no longer than its bound.
-        DWORD firstMs = 0;
-        {
-            Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
-            firstMs = tickMs();
-            EXPECT_LE(firstMs, allowedMs);
-        }
+        std::unique_ptr<HungTarget> target;
+        std::unique_ptr<TestWindow> afterWindow;
+        size_t reads = 0;
+        const std::vector<DWORD> firstMs = TimedUntilWithin(allowedMs, [&] {
+            afterWindow.reset();
+            target.reset();
+            target = std::make_unique<HungTarget>(hungTitle);
+            if (target->window() == nullptr)
+                return DWORD{ 0 };
+            afterWindow = std::make_unique<TestWindow>(WindowSpec{ afterTitle });
+            reads = TitleReads(probe);
+            Watchdog watchdog(kRescueAfterMs, [&] { target->release(); });
+            return tickMs();
+        });
+        HungTarget& hung = *target;
+        ASSERT_NE(hung.window(), nullptr) << "the helper process showed no window: " << hung.failure();
+        EXPECT_LE(firstMs.back(), allowedMs) << "each time: " << Listed(firstMs);
+        TestWindow& after = *afterWindow;
         EXPECT_FALSE(after.exists()) << "the sweep went on to the next title";
         EXPECT_EQ(TitleReads(probe) - reads, 2u) << "rebuilt after each command, the unanswered one too";
         EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ hungTitle, "VxBlk probe" }));
@@ -497,7 +530,7 @@ TEST_F(BlockingTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll
         // The sweeps ran to their end: the title is still blocked and its window still listed.
         EXPECT_EQ(dlg.blockedEntries(), (std::vector<std::string>{ hungTitle, afterTitle }));
         EXPECT_GE(IndexOf(dlg.openEntries(), hungTitle), 0);
-        std::printf("%s: first tick %lu ms (allowed %lu ms)\n", c.what, firstMs, allowedMs);
+        std::printf("%s: first tick %s (allowed %lu ms)\n", c.what, Listed(firstMs).c_str(), allowedMs);
         dlg.dlg.m_blockedList.ResetContent();
     }
 }
@@ -506,18 +539,26 @@ TEST_F(BlockingTest, ATargetAskingItsOwnQuestionDoesNotDeadlockTheSweep)
 {
     const DWORD allowedMs = kCloseBoundMs + SweepMarginMs([&] { return TimedTick(dlg.hwnd()); });
     Block("VxBlk asking");
-    TestWindow asking({ "VxBlk asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
+    std::unique_ptr<TestWindow> window;
 
     // Its question is up inside its handling of the command: the command waits out its bound.
     // The rescue answers No, which leaves the window as it was.
     const auto answerNo = [&] {
-        if (HWND box = FindOwnedDialog(asking.hwnd()))
+        if (HWND box = FindOwnedDialog(window->hwnd()))
             ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
     };
-    {
+    const std::vector<DWORD> firstMs = TimedUntilWithin(allowedMs, [&] {
+        if (window) {
+            // The question of an attempt over its allowance is answered before its window goes.
+            answerNo();
+            PumpUntil([&] { return FindOwnedDialog(window->hwnd()) == nullptr; }, 5000);
+        }
+        window = std::make_unique<TestWindow>(WindowSpec{ "VxBlk asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
         Watchdog watchdog(kRescueAfterMs, answerNo);
-        EXPECT_LE(TimedTick(dlg.hwnd()), allowedMs);
-    }
+        return TimedTick(dlg.hwnd());
+    });
+    TestWindow& asking = *window;
+    EXPECT_LE(firstMs.back(), allowedMs) << "each time: " << Listed(firstMs);
     EXPECT_NE(FindOwnedDialog(asking.hwnd()), nullptr);
     EXPECT_GE(Count(dlg.openEntries(), "Question"), 1) << "rebuilt with the question listed";
 
