@@ -288,6 +288,12 @@ fi
 
 # --- Progress -------------------------------------------------------------------------------
 
+# A line of a lane's log without this machine's path to the clone (or the root's, inside it).
+without_paths() {
+  local text=${1//"$root/"/}
+  echo "${text//"$inner_clone/"/}"
+}
+
 # Reads the lanes' logs as `tail -F` prints them (a header names the file whose lines follow)
 # and prints a line for each build and suite that ends, a failed suite's first failure line,
 # each failed step, and what the lanes are at whenever nothing was said for most of a minute.
@@ -312,12 +318,8 @@ follow_lanes() {
     done
     say "at work: ${at:-nothing}"
   }
-  # A failure line of a suite, without this machine's path to the source.
-  tidy() {
-    local text=${1#"${1%%[![:space:]]*}"}
-    text=${text//"$root/"/} text=${text//"$inner_clone/"/}
-    echo "$text"
-  }
+  # A failure line of a suite, unindented, without this machine's path to the source.
+  tidy() { without_paths "${1#"${1%%[![:space:]]*}"}"; }
   lane=""
   while [ "$lanes_left" -gt 0 ]; do
     got=0
@@ -555,9 +557,8 @@ set +m
 # Every lane has said how it ended: let the progress lines finish before the summaries.
 stop_follower
 
-# Each failed suite's first failure in a lane's log, with the few lines that say what it was,
-# without this machine's path to the source: the end of the output is what a reader of CI
-# sees first.
+# Each failed suite's first failure in a lane's log, with the few lines that say what it was:
+# the end of the output is what a reader of CI sees first.
 # Usage: first_failures LOG
 first_failures() {
   awk '
@@ -567,10 +568,7 @@ first_failures() {
     }
     left > 0 && /^\[ *(OK|FAILED) *\]/ { left = 0 }
     left > 0 { print "    " $0; left-- }
-  ' "$1" | while IFS= read -r line; do
-    line=${line//"$root/"/} line=${line//"$inner_clone/"/}
-    echo "$line"
-  done
+  ' "$1" | while IFS= read -r line; do without_paths "$line"; done
 }
 
 failed=0 suites_passed=0 suites_failed=0

@@ -20,12 +20,17 @@ set -eu
 # file's lock until its session has ended (the copier below keeps it). CTest runs no more
 # suites at once than there are desktops, so one is free; should none be, the first is waited for.
 if [ -n "${VINDREL_DESKTOPS_DIR:-}" ]; then
-  for desktop in "$VINDREL_DESKTOPS_DIR"/[0-9]* ""; do
-    [ -n "$desktop" ] || { desktop="$VINDREL_DESKTOPS_DIR/1"; exec 9<"$desktop"; flock 9; break; }
-    exec 9<"$desktop"
-    flock -n 9 && break
+  desktop=""
+  for candidate in "$VINDREL_DESKTOPS_DIR"/[0-9]*; do
+    exec 9<"$candidate"
+    flock -n 9 && { desktop=$candidate; break; }
     exec 9<&-
   done
+  if [ -z "$desktop" ]; then
+    desktop=$VINDREL_DESKTOPS_DIR/1
+    exec 9<"$desktop"
+    flock 9
+  fi
   { read -r DISPLAY && read -r WINEPREFIX; } <"$desktop"
   export DISPLAY WINEPREFIX
 fi
