@@ -28,6 +28,31 @@ constexpr int kWindows = 50;
 // Room for objects made once, on first use, by the platform; a leak of one object per
 // rebuild or refit would show as thousands.
 constexpr long kSlack = 8;
+// Private bytes are read at the ends of stretches of the run. A leak adds to every stretch,
+// while memory taken once, whenever in the run, adds to one; so the run's growth is judged
+// by its steadier stretches, the largest few set aside.
+constexpr int kStretches = 10;
+constexpr size_t kStretchesSetAside = 2;
+
+// What the run grew by, as its stretches but the largest few show it: the rest scaled up
+// to stand for all of them.
+long long SteadyGrowth(std::vector<long long> stretches, size_t setAside)
+{
+    std::sort(stretches.begin(), stretches.end());
+    const size_t kept = stretches.size() - setAside;
+    long long growth = 0;
+    for (size_t i = 0; i < kept; ++i)
+        growth += stretches[i];
+    return growth * static_cast<long long>(stretches.size()) / static_cast<long long>(kept);
+}
+
+std::string InKiB(const std::vector<long long>& bytes)
+{
+    std::string text;
+    for (long long each : bytes)
+        text += (text.empty() ? "" : " ") + std::to_string(each / 1024);
+    return text;
+}
 
 // The count probe must see objects come and go, or a flat count would prove nothing.
 TEST(GuiObjectCountTest, SeesObjectsBeingMadeAndFreed)
@@ -124,6 +149,8 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     // The heaps are counted halfway as well: by then a block kept at every rebuild has taken up
     // whatever room the heap had, so in the second half each such block adds room of its own.
     reltest::HeapBlockCount heapHalfway;
+    std::vector<long long> stretches;
+    long long privateAtStretch = privateBefore;
     const DWORD start = ::GetTickCount();
     for (int i = 0; i < std::max(kRebuilds, kRefits); ++i) {
         if (i < kRebuilds)
@@ -132,9 +159,16 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
             m_dlg.dlg.FitBlockedListWidth();
         if (i % 500 == 0)
             vtest::PumpPending();
-        if (i + 1 == kRebuilds / 2) {
+        if ((i + 1) % (kRebuilds / kStretches) == 0 && i < kRebuilds) {
             vtest::PumpPending();
+            const long long now = vtest::PrivateBytes();
+            stretches.push_back(now - privateAtStretch);
+            privateAtStretch = now;
+        }
+        if (i + 1 == kRebuilds / 2) {
             heapHalfway = reltest::CountHeapBlocks();
+            // The walk's own memory is no part of the next stretch.
+            privateAtStretch = vtest::PrivateBytes();
         }
     }
     const DWORD elapsed = ::GetTickCount() - start;
@@ -155,13 +189,13 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
     std::printf("%d rebuilds of %d+ windows and %d refits: %lu ms; GDI objects %ld -> %ld, USER %ld -> %ld; "
                 "heap blocks %lld -> %lld -> %lld (%lld -> %lld -> %lld bytes), where %d blocks held beyond the "
                 "heap's room added %lld (%lld bytes) of the smallest size, %lld (%lld bytes) of the shortest title; "
-                "private bytes %lld -> %lld KiB, where a title per rebuild would hold %lld KiB and as many fresh "
-                "pages added %lld KiB\n",
+                "private bytes %lld -> %lld KiB (by stretches of %d rebuilds: %s KiB), where a title per rebuild "
+                "would hold %lld KiB and as many fresh pages added %lld KiB\n",
                 kRebuilds, kWindows, kRefits, elapsed, before.gdi, after.gdi, before.user, after.user,
                 heapBefore.blocks, heapHalfway.blocks, heapAfter.blocks, heapBefore.bytes, heapHalfway.bytes,
                 heapAfter.bytes, kRebuilds / 2, smallestBlocks.blocks, smallestBlocks.bytes, titleBlocks.blocks,
-                titleBlocks.bytes, privateBefore / 1024, privateAfter / 1024, titleText / 1024,
-                titlesOnFreshPages / 1024);
+                titleBlocks.bytes, privateBefore / 1024, privateAfter / 1024, kRebuilds / kStretches,
+                InKiB(stretches).c_str(), titleText / 1024, titlesOnFreshPages / 1024);
 
     ASSERT_TRUE(::IsWindow(m_dlg.hwnd()));
     DWORD_PTR answer = 0;
@@ -205,9 +239,12 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
         << " bytes, half of what a leak of one title per rebuild would add or more";
     ASSERT_GT(privateBefore, 0);
     ASSERT_GE(titlesOnFreshPages, titleText) << "private bytes did not follow memory being held";
-    EXPECT_LT(2 * (privateAfter - privateBefore), titleText)
-        << "private bytes grew over the run by " << privateAfter - privateBefore
-        << " bytes, half of what a leak of one title per rebuild would hold or more";
+    ASSERT_EQ(stretches.size(), static_cast<size_t>(kStretches));
+    const long long steadyGrowth = SteadyGrowth(stretches, kStretchesSetAside);
+    EXPECT_LT(2 * steadyGrowth, titleText)
+        << "private bytes grew over the run by " << steadyGrowth << " bytes, as its stretches but the "
+        << kStretchesSetAside << " largest show it, half of what a leak of one title per rebuild would hold or more "
+        << "(by stretches of " << kRebuilds / kStretches << " rebuilds: " << InKiB(stretches) << " KiB)";
     // And the handle tables still have room: a fresh font can be made.
     HFONT fresh = ::CreateFontA(-10, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     EXPECT_NE(fresh, nullptr);
