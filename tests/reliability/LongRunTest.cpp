@@ -166,9 +166,11 @@ TEST_F(LongRunTest, ManyRebuildsAndRefitsKeepWidthsRightAndHoldNoMoreObjects)
             privateAtStretch = now;
         }
         if (i + 1 == kRebuilds / 2) {
+            vtest::PumpPending();
+            // The walk's own memory is no part of the stretch it falls in.
+            const long long beforeWalk = vtest::PrivateBytes();
             heapHalfway = reltest::CountHeapBlocks();
-            // The walk's own memory is no part of the next stretch.
-            privateAtStretch = vtest::PrivateBytes();
+            privateAtStretch += vtest::PrivateBytes() - beforeWalk;
         }
     }
     const DWORD elapsed = ::GetTickCount() - start;
