@@ -10,14 +10,13 @@
 # is build/ (build-x64/) unless VINDREL_BUILD_DIR names another. Wine's processes run on one
 # CPU with their Xvfb: VINDREL_BENCH_CPU if set, else the one idlest over one second.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-. "$root/scripts/arch.sh"
-choose_arch "$root"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+choose_arch
 export VINDREL_ARCH=$vindrel_arch
-VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$vindrel_arch")}
+VINDREL_BUILD=$(build_tree "$vindrel_arch")
 echo "build: the $vindrel_arch build in $VINDREL_BUILD ($arch_reason)"
 # The build's progress goes with the other messages, not into the figures.
-VINDREL_BUILD_TARGETS=${VINDREL_BUILD_TARGETS:-vindrel_bench} "$root/scripts/build.sh" >&2
+VINDREL_BUILD_TARGETS=${VINDREL_BUILD_TARGETS:-vindrel_bench} "$vindrel_root/scripts/build.sh" >&2
 
 # The CPU with the most idle time between two reads of /proc/stat, one second apart.
 idlest_cpu() {
@@ -35,7 +34,7 @@ idlest_cpu() {
       END { print best }'
 }
 
-. "$root/scripts/wine-env.sh"
+. "$vindrel_root/scripts/wine-env.sh"
 enter_test_desktop
 # Every call to another process's window is a round trip through the wineserver, and making,
 # painting and destroying windows are round trips to the X server. With the bench, its target

@@ -5,22 +5,21 @@
 # The build tree is build/ (build-x64/) unless VINDREL_BUILD_DIR names another;
 # VINDREL_BUILD_TARGETS (space-separated) builds only those targets. VINDREL_PRODUCT_TREE
 # names an i686 tree, built by the caller, whose program the x86_64 build checks instead of
-# making its own (scripts/lanes.sh gives it when its run builds one).
+# making its own (the lanes give it when their run builds one).
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-. "$root/scripts/steps.sh"
-. "$root/scripts/arch.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 arch=${VINDREL_ARCH:-i686}
 case $arch in
   i686 | x86_64) ;;
   *) echo "build: VINDREL_ARCH must be i686 or x86_64, not '$arch'" >&2; exit 2 ;;
 esac
-build=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$arch")}
-step "install the packages" "$root/scripts/setup.sh"
+build=$(build_tree "$arch")
+step "install the packages" "$vindrel_root/scripts/setup.sh"
 # Always given, empty too: a tree configured once with another's program must not keep it.
 product=()
 [ "$arch" = i686 ] || product=(-DVINDREL_PRODUCT_TREE="${VINDREL_PRODUCT_TREE:-}")
-quiet_step "configure the $arch build" cmake --preset "$(arch_preset "$arch")" -S "$root" -B "$build" "${product[@]}"
+quiet_step "configure the $arch build" \
+  cmake --preset "$(arch_preset "$arch")" -S "$vindrel_root" -B "$build" "${product[@]}"
 targets=()
 for t in ${VINDREL_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 step "build the $arch build" cmake --build "$build" "${targets[@]}"

@@ -5,10 +5,10 @@
 # Every clean build of one commit gives the same bytes: the time stamps inside are
 # SOURCE_DATE_EPOCH, which is the time of the last commit unless it is set.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VINDREL_BUILD_DIR:-$root/build}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The release is the i686 program, whatever build this machine tests.
-VINDREL_ARCH=i686 VINDREL_SETUP=build VINDREL_BUILD_TARGETS=vindrel "$root/scripts/build.sh" >/dev/null
+build=$(build_tree i686)
+VINDREL_ARCH=i686 VINDREL_SETUP=build VINDREL_BUILD_TARGETS=vindrel "$vindrel_root/scripts/build.sh" >/dev/null
 
 out="$build/package"
 rm -rf "$out"

@@ -6,17 +6,16 @@
 # On a machine that runs no 32-bit programs it builds and runs the x86_64 build instead, under
 # Wine's 64-bit loader, and says so; VINDREL_ARCH (i686 or x86_64) picks one outright.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-. "$root/scripts/arch.sh"
-choose_arch "$root"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+choose_arch
 if [ "$vindrel_arch" = x86_64 ]; then
   echo "run: running the x86_64 build under Wine's 64-bit loader: $arch_reason" >&2
 fi
 export VINDREL_ARCH=$vindrel_arch
-VINDREL_BUILD_TARGETS=vindrel "$root/scripts/build.sh" >/dev/null
+VINDREL_BUILD_TARGETS=vindrel "$vindrel_root/scripts/build.sh" >/dev/null
 
-VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$vindrel_arch")}
-. "$root/scripts/wine-env.sh"
+VINDREL_BUILD=$(build_tree "$vindrel_arch")
+. "$vindrel_root/scripts/wine-env.sh"
 exe="$VINDREL_BUILD/vindrel.exe"
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -42,7 +41,7 @@ for _ in $(seq 120); do
   [ -n "$desktop" ] || desktop=$(xdotool search --limit 1 --name 'Wine desktop' 2>/dev/null) || continue
   xwd -silent -id "$desktop" | xwdtopnm 2>/dev/null | pnmcrop 2>/dev/null >"$frame" || continue
   size=$(head -c 64 "$frame" | sed -n 2p)
-  if [ -n "$size" ] && [ "$size" != "1024 768" ] && cmp -s "$frame" "$frame.last"; then
+  if [ -n "$size" ] && [ "$size" != "${wine_desktop_size/x/ }" ] && cmp -s "$frame" "$frame.last"; then
     pnmtopng <"$frame" >"$shot"
     echo "Vindrel is running; a picture of its dialog is in $shot"
     exit 0

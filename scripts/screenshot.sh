@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Writes docs/screenshot.png: the dialog with a few open and blocked titles, under a private
-# Xvfb and Wine's virtual desktop, cropped to the dialog. The build tree is build/ unless
+# Xvfb and Wine's virtual desktop, cropped to the dialog. The build is the one that the tests
+# run here (VINDREL_ARCH picks one outright); its tree is build/ (build-x64/) unless
 # VINDREL_BUILD_DIR names another.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-VINDREL_BUILD_TARGETS="vindrel screenshot_driver" "$root/scripts/build.sh" >/dev/null
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+choose_arch
+export VINDREL_ARCH=$vindrel_arch
+VINDREL_BUILD_TARGETS="vindrel screenshot_driver" "$vindrel_root/scripts/build.sh" >/dev/null
 
-VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/build}
-. "$root/scripts/wine-env.sh"
+VINDREL_BUILD=$(build_tree "$vindrel_arch")
+. "$vindrel_root/scripts/wine-env.sh"
 enter_test_desktop
 
-shot="$root/docs/screenshot.png"
-mkdir -p "$root/docs"
+shot="$vindrel_root/docs/screenshot.png"
+mkdir -p "$vindrel_root/docs"
 # The driver opens the pop-ups, blocks some, prints the dialog's rectangle on Wine's screen
 # and waits for a line on its input before it ends everything it started.
 coproc driver { wine_run "$VINDREL_BUILD/tests/e2e/screenshot_driver.exe"; }

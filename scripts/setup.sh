@@ -5,7 +5,7 @@
 # program needs (packing the release runs nothing under Wine). With --list it only prints
 # their names, one a line (the Debian 13 lane makes its root from that list).
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
@@ -15,8 +15,7 @@ if [ "${VINDREL_SETUP:-all}" != build ]; then
   # The x86_64 test build and Wine's 64-bit loader run on every machine of ours.
   packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
              wine wine64 fonts-wine xvfb xauth x11-utils x11-apps xdotool netpbm)
-  . "$root/scripts/arch.sh"
-  probe_32bit "$root"
+  probe_32bit
   [ "$probe_runs_32bit" = no ] || packages+=(wine32:i386)
 fi
 
@@ -24,24 +23,4 @@ if [ "${1:-}" = --list ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
 fi
-
-installed() {
-  [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
-}
-
-missing=()
-for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-echo "setup: installing ${missing[*]}" >&2
-if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  as_root dpkg --add-architecture i386
-fi
-as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+install_packages "${packages[@]}"

@@ -4,23 +4,21 @@
 # where this machine runs 32-bit programs, else the x86_64 test build; VINDREL_ARCH (i686 or
 # x86_64) picks one outright. The build tree is build/ (build-x64/) unless VINDREL_BUILD_DIR
 # names another.
-# What a run writes (the Wine prefix, Xvfb's log, CTest's Testing/, the release zip's check)
-# goes to VINDREL_RUN_DIR when it is set, else into the build tree: so several runs can share
-# one tree, as scripts/lanes.sh does. VINDREL_NO_BUILD=1 runs the suites of a tree that is
-# built already, without configuring or building it.
+# What a run writes (the Wine prefixes, Xvfb's logs, CTest's Testing/, the release zip's
+# check) goes to VINDREL_RUN_DIR when it is set, else into the build tree: so several runs can
+# share one tree, as the lanes do. VINDREL_NO_BUILD=1 runs the suites of a tree that is built
+# already, without configuring or building it.
 # Suites run two at a time, each on a desktop of its own, where two or more CPUs are ours
 # (much of a suite's time is spent waiting for a timer or a bound); VINDREL_DESKTOPS sets how
 # many run at once.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-. "$root/scripts/arch.sh"
-. "$root/scripts/steps.sh"
-choose_arch "$root"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+choose_arch
 echo "tests: the $vindrel_arch build: $arch_reason"
 export VINDREL_ARCH=$vindrel_arch
-[ -n "${VINDREL_NO_BUILD:-}" ] || "$root/scripts/build.sh"
+[ -n "${VINDREL_NO_BUILD:-}" ] || "$vindrel_root/scripts/build.sh"
 
-VINDREL_BUILD=${VINDREL_BUILD_DIR:-$root/$(arch_build_tree "$vindrel_arch")}
+VINDREL_BUILD=$(build_tree "$vindrel_arch")
 if [ ! -f "$VINDREL_BUILD/CTestTestfile.cmake" ]; then
   step_failed "run the suites" 1 "$VINDREL_BUILD holds no built tests"
   exit 1
@@ -29,22 +27,37 @@ VINDREL_BUILD=$(cd "$VINDREL_BUILD" && pwd)
 tests=$VINDREL_BUILD
 if [ -n "${VINDREL_RUN_DIR:-}" ]; then
   mkdir -p "$VINDREL_RUN_DIR"
-  export VINDREL_RUN_DIR=$(cd "$VINDREL_RUN_DIR" && pwd)
+  VINDREL_RUN_DIR=$(cd "$VINDREL_RUN_DIR" && pwd)
+  export VINDREL_RUN_DIR
   # CTest writes its Testing/ beside the test file it is given: one that names the tree's
   # tests keeps it in this run's folder.
   echo "subdirs(\"$VINDREL_BUILD\")" >"$VINDREL_RUN_DIR/CTestTestfile.cmake"
   tests=$VINDREL_RUN_DIR
 fi
-. "$root/scripts/wine-env.sh"
-enter_test_desktop
-
 desktops=${VINDREL_DESKTOPS:-$(($(nproc) >= 2 ? 2 : 1))}
 if ! [[ $desktops =~ ^[1-9][0-9]*$ ]]; then
   step_failed "run the suites" 2 "VINDREL_DESKTOPS must be a whole number from 1, not '$desktops'"
   exit 2
 fi
-# run-suite.sh puts each suite on a desktop that no other suite holds, from those written here.
+. "$vindrel_root/scripts/wine-env.sh"
+enter_test_desktop
+
+# Each suite asks CTest for one desktop (tests/CMakeLists.txt), and CTest hands out those
+# written here; run-suite.sh reads the display and the prefix of the one it got.
 export VINDREL_DESKTOPS_DIR=$wine_run_dir/desktops
 rm -rf "$VINDREL_DESKTOPS_DIR"
 open_more_desktops "$desktops" "$VINDREL_DESKTOPS_DIR" || exit 1
-ctest --test-dir "$tests" --output-on-failure -j "$desktops" "$@"
+resources=$VINDREL_DESKTOPS_DIR/resources.json
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": ['
+  for ((k = 1; k <= desktops; k++)); do
+    printf '%s{"id": "%d", "slots": 1}' "$([ "$k" -eq 1 ] || echo ', ')" "$k"
+  done
+  printf ']}]}\n'
+} >"$resources"
+# In the background, so that a signal to this script ends CTest and the desktops at once
+# (bash runs a trap only once the command in the foreground is done).
+ctest --test-dir "$tests" --output-on-failure -j "$desktops" --resource-spec-file "$resources" "$@" &
+ctest_pid=$!
+trap 'kill "$ctest_pid" 2>/dev/null; exit 130' INT TERM
+wait "$ctest_pid"

@@ -3,7 +3,7 @@
 # Needs VINDREL_BUILD set to the build tree; VINDREL_ARCH (i686 unless set) is its build.
 # The prefix and Xvfb's log are kept in VINDREL_RUN_DIR when it is set (a run of its own in a
 # tree that others share), else in the build tree.
-. "$(dirname "${BASH_SOURCE[0]}")/steps.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wine_run_dir=${VINDREL_RUN_DIR:-$VINDREL_BUILD}
 
 # The x86_64 build runs under Wine's 64-bit loader and server, named outright: Debian's wine
@@ -36,6 +36,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 xvfb_pid=""
+# The size of Wine's virtual desktop, in which tests, benchmarks and screenshots run.
+wine_desktop_size=1024x768
 
 # Starts Xvfb on the first free display number and exports DISPLAY. Its own output is kept in
 # the log given (xvfb.log unless one is), and a failure says whether it ended (and why) or
@@ -97,37 +99,11 @@ try_xvfb() {
   return 1
 }
 
-# A process and its descendants, one PID a line, read from /proc.
-process_tree() {
-  local child
-  echo "$1"
-  for child in $(awk -v parent="$1" '{ sub(/.*\) /, ""); if ($2 == parent) print FILENAME }' \
-                   /proc/[0-9]*/stat 2>/dev/null | cut -d/ -f3); do
-    process_tree "$child"
-  done
-}
-
-# What each process is doing: its state, the kernel function it waits in, its command line.
-describe_processes() {
-  local pid
-  for pid in "$@"; do
-    [ -r "/proc/$pid/stat" ] || continue
-    echo "--- process $pid: $(sed 's/.*) \([A-Z]\).*/\1/' "/proc/$pid/stat")" \
-      "waiting in $(cat "/proc/$pid/wchan" 2>/dev/null): $(tr '\0' ' ' <"/proc/$pid/cmdline")"
-    cat "/proc/$pid/stack" 2>/dev/null
-  done
-}
-
 # Ends the Xvfb this script started: asked first, then killed should it not end in 5 s.
 end_xvfb() {
-  local tries=50
   [ -n "$xvfb_pid" ] || return 0
   kill "$xvfb_pid" 2>/dev/null || true
-  while kill -0 "$xvfb_pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  kill -KILL "$xvfb_pid" 2>/dev/null || true
+  wait_for_exit "$xvfb_pid" 5 || kill -KILL "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
 }
@@ -195,7 +171,7 @@ prepare_prefix() {
       quiet_step "set up Wine's virtual desktop" \
         wine_run reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f || return 1
       quiet_step "set up Wine's virtual desktop" \
-        wine_run reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f || return 1
+        wine_run reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$wine_desktop_size" /f || return 1
     fi
     # A program that crashes ends at once, with Wine's one line naming the fault, and starts
     # no debugger: one in a session still starting can leave the suite waiting until CTest's

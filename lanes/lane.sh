@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# What each test of the lanes runs (lanes/CMakeLists.txt):
+#   lane.sh root                                  make the Debian 13 root, or see that it is current
+#   lane.sh build SYSTEM ARCH TREE [PRODUCT]      build a tree here or in the root (PRODUCT: the
+#                                                 i686 tree whose program an x86_64 tree checks)
+#   lane.sh suite LANE SYSTEM ARCH DPI TREE SUITE RESOURCE
+#                                                 run one suite on the desktop CTest gave it
+#   lane.sh skip REASON                           say why a lane is not run here, and skip
+# Trees are named relative to the clone. What a lane's suites write (Wine prefixes, Xvfb's logs,
+# CTest's Testing/) is kept in build-lanes/LANE/desktop-K/, a folder for each desktop.
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+lanes_dir=${VINDREL_LANES_DIR:-$vindrel_root/build-lanes}
+lanes_rel=${lanes_dir#"$vindrel_root/"}
+
+# --- The Debian 13 root ---------------------------------------------------------------------
+
+release=trixie
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/vindrel
+rootfs=$cache/debian13-root
+# Held shared by every test while it is in the root, and exclusive while the root is made, so
+# that another clone's lanes never remake it under a test.
+root_lock=$cache/debian13-root.lock
+# Inside the root the clone is here.
+inner_clone=/vindrel
+
+# What this machine can use, whatever VINDREL_NO_32BIT says: one root serves both paths.
+root_packages() {
+  env -u VINDREL_NO_32BIT VINDREL_SETUP=all "$vindrel_root/scripts/setup.sh" --list
+}
+
+# Everything that decides what the root holds: when any of it changes, the root is made again.
+root_recipe() {
+  echo "mmdebstrap --variant=apt --architectures=amd64,i386 $release"
+  root_packages
+}
+
+root_is_stale() {
+  [ "$(cat "$rootfs.stamp" 2>/dev/null)" != "$1" ] || [ ! -x "$rootfs/usr/bin/wine" ]
+}
+
+make_root() {
+  local hash=$1 new=$rootfs.new start=$SECONDS
+  step "install mmdebstrap" install_packages mmdebstrap debian-archive-keyring || return 1
+  echo "lanes: making the Debian 13 root in $rootfs (a few minutes, once)"
+  # Mounts of a root live only in the namespaces of the tests inside it, never in this one, so
+  # nothing below these folders is anyone's /dev or clone; --one-file-system keeps it so.
+  as_root rm -rf --one-file-system "$new"
+  if ! as_root mmdebstrap --variant=apt --architectures=amd64,i386 \
+      --include="$(root_packages | paste -sd, -)" "$release" "$new"; then
+    as_root rm -rf --one-file-system "$new"
+    step_failed "make the Debian 13 root" 1 "mmdebstrap could not make it (is the Debian archive reachable?)"
+    return 1
+  fi
+  as_root rm -rf --one-file-system "$rootfs" "$rootfs.stamp" || return 1
+  as_root mv "$new" "$rootfs" || return 1
+  echo "$hash" | as_root tee "$rootfs.stamp" >/dev/null || return 1
+  echo "lanes: the Debian 13 root took $((SECONDS - start)) s to make"
+}
+
+ready_root() {
+  local hash lock
+  hash=$(root_recipe | sha256sum | cut -d' ' -f1)
+  mkdir -p "$cache"
+  if root_is_stale "$hash"; then
+    exec {lock}>"$root_lock"
+    if ! flock -x -n "$lock"; then
+      echo "lanes: waiting for other runs to leave the Debian 13 root, to make it anew"
+      flock -x "$lock"
+    fi
+    if root_is_stale "$hash"; then make_root "$hash" || return 1; fi
+  fi
+  echo "lanes: Debian 13 root $rootfs ($(cat "$rootfs/etc/debian_version"))"
+}
+
+# Runs this script's own command inside the root, with the clone at /vindrel, a /proc, /dev and
+# /tmp of its own and the host's /sys, in a PID namespace that ends with it. The environment is
+# only what is set here: the root's Wine 10 crashes (free(): invalid pointer) whenever TMPDIR
+# is set, and nothing of this machine's set-up belongs in there.
+# Usage: in_root COMMAND [ARG...]
+in_root() {
+  if [ "$lanes_rel" = "$lanes_dir" ]; then
+    step_failed "enter the Debian 13 root" 1 "the lanes' folder $lanes_dir is not inside the clone"
+    return 1
+  fi
+  local home=/root
+  if [ "$(id -u)" -ne 0 ]; then
+    home=$inner_clone/$lanes_rel/home
+    mkdir -p "$lanes_dir/home"
+  fi
+  local vars=(PATH /usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME "$home" LANG C.UTF-8
+              VINDREL_LANES_DIR "$inner_clone/$lanes_rel")
+  # The root has no git to read the last commit's time, which the build stamps the program
+  # with: it is given the one read here, so that its build makes the same bytes.
+  local epoch=${SOURCE_DATE_EPOCH:-$(git -C "$vindrel_root" log -1 --format=%ct 2>/dev/null || true)}
+  [ -z "$epoch" ] || vars+=(SOURCE_DATE_EPOCH "$epoch")
+  local name
+  for name in WINEDEBUG CMAKE_BUILD_PARALLEL_LEVEL; do
+    [ -z "${!name:-}" ] || vars+=("$name" "${!name}")
+  done
+  local setenv=() i
+  for ((i = 0; i < ${#vars[@]}; i += 2)); do setenv+=(--setenv "${vars[i]}" "${vars[i + 1]}"); done
+  flock -s "$root_lock" bwrap --bind "$rootfs" / --bind "$vindrel_root" "$inner_clone" \
+    --proc /proc --dev /dev --ro-bind /sys /sys --tmpfs /tmp \
+    --unshare-pid --die-with-parent --clearenv "${setenv[@]}" --chdir "$inner_clone" \
+    bash "$inner_clone/lanes/lane.sh" "$@"
+}
+
+# --- What the tests run ---------------------------------------------------------------------
+
+# What a lane builds and runs with, for its output.
+toolchain() {
+  local loader=wine compiler=i686-w64-mingw32-g++-posix
+  if [ "$1" = x86_64 ]; then
+    loader=/usr/lib/wine/wine64 compiler=x86_64-w64-mingw32-g++-posix
+  fi
+  echo "lanes: the $1 build; $(. /etc/os-release && echo "$PRETTY_NAME"), $("$loader" --version 2>/dev/null)," \
+    "$("$compiler" --version 2>/dev/null | head -n 1)"
+}
+
+# Usage: build_here ARCH TREE [PRODUCT]
+build_here() {
+  toolchain "$1"
+  VINDREL_ARCH=$1 VINDREL_BUILD_DIR=$vindrel_root/$2 VINDREL_PRODUCT_TREE=${3:+$vindrel_root/$3} \
+    exec "$vindrel_root/scripts/build.sh"
+}
+
+# Usage: suite_here ARCH DPI TREE SUITE RUN_DIR (inside the clone unless it is absolute)
+suite_here() {
+  local run=$vindrel_root/$5
+  [[ $5 != /* ]] || run=$5
+  VINDREL_ARCH=$1 VINDREL_DPI=$2 VINDREL_BUILD_DIR=$vindrel_root/$3 VINDREL_NO_BUILD=1 \
+    VINDREL_RUN_DIR=$run VINDREL_DESKTOPS=1 \
+    exec "$vindrel_root/scripts/test.sh" -R "^$4\$" --no-tests=error
+}
+
+# Runs a command here, or in the root for the Debian 13 system.
+# Usage: on SYSTEM COMMAND [ARG...]
+on() {
+  local system=$1
+  shift
+  if [ "$system" = debian13 ]; then
+    in_root "$@"
+  else
+    "$@"
+  fi
+}
+
+command=$1
+shift
+case $command in
+  root)
+    ready_root ;;
+  build)
+    [ "$1" != debian13 ] || echo "lanes: in the Debian 13 root $rootfs"
+    on "$1" build_here "$2" "$3" "${4:-}" ;;
+  build_here)
+    build_here "$@" ;;
+  suite)
+    # CTest names the desktop it gave in CTEST_RESOURCE_GROUP_0_<RESOURCE>, as id:K,slots:1;
+    # run alone, without CTest's resources, a suite takes the first.
+    given=CTEST_RESOURCE_GROUP_0_${7^^}
+    id=${!given:-id:1}
+    id=${id#id:}
+    on "$2" suite_here "$3" "$4" "$5" "$6" "$lanes_rel/$1/desktop-${id%%,*}" ;;
+  suite_here)
+    suite_here "$@" ;;
+  skip)
+    echo "not run here: $1"
+    exit 77 ;;
+  *)
+    echo "lane.sh: no command $command" >&2
+    exit 2 ;;
+esac
