@@ -88,21 +88,19 @@ in_root() {
     home=$inner_clone/$lanes_rel/home
     mkdir -p "$lanes_dir/home"
   fi
-  local vars=(PATH /usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME "$home" LANG C.UTF-8
-              VINDREL_LANES_DIR "$inner_clone/$lanes_rel")
+  local env=(--setenv PATH /usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin --setenv HOME "$home"
+             --setenv LANG C.UTF-8 --setenv VINDREL_LANES_DIR "$inner_clone/$lanes_rel")
   # The root has no git to read the last commit's time, which the build stamps the program
   # with: it is given the one read here, so that its build makes the same bytes.
   local epoch=${SOURCE_DATE_EPOCH:-$(git -C "$vindrel_root" log -1 --format=%ct 2>/dev/null || true)}
-  [ -z "$epoch" ] || vars+=(SOURCE_DATE_EPOCH "$epoch")
+  [ -z "$epoch" ] || env+=(--setenv SOURCE_DATE_EPOCH "$epoch")
   local name
   for name in WINEDEBUG CMAKE_BUILD_PARALLEL_LEVEL; do
-    [ -z "${!name:-}" ] || vars+=("$name" "${!name}")
+    [ -z "${!name:-}" ] || env+=(--setenv "$name" "${!name}")
   done
-  local setenv=() i
-  for ((i = 0; i < ${#vars[@]}; i += 2)); do setenv+=(--setenv "${vars[i]}" "${vars[i + 1]}"); done
   flock -s "$root_lock" bwrap --bind "$rootfs" / --bind "$vindrel_root" "$inner_clone" \
     --proc /proc --dev /dev --ro-bind /sys /sys --tmpfs /tmp \
-    --unshare-pid --die-with-parent --clearenv "${setenv[@]}" --chdir "$inner_clone" \
+    --unshare-pid --die-with-parent --clearenv "${env[@]}" --chdir "$inner_clone" \
     bash "$inner_clone/lanes/lane.sh" "$@"
 }
 
