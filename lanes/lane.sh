@@ -41,6 +41,11 @@ root_is_stale() {
 
 make_root() {
   local hash=$1 new=$rootfs.new start=$SECONDS
+  # A test cannot ask for a password: sudo must be able to go on without one.
+  if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
+    step_failed "make the Debian 13 root" 1 "it needs root: run sudo -v first, or run the lanes as root"
+    return 1
+  fi
   step "install mmdebstrap" install_packages mmdebstrap debian-archive-keyring || return 1
   echo "lanes: making the Debian 13 root in $rootfs (a few minutes, once)"
   # Mounts of a root live only in the namespaces of the tests inside it, never in this one, so
