@@ -11,6 +11,7 @@
 
 #include "tests/e2e/Remote.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/WindowNames.h"
 
 using namespace e2e;
 using namespace vtest;

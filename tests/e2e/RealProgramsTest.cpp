@@ -13,6 +13,7 @@
 #include "tests/support/Lists.h"
 #include "tests/support/Pump.h"
 #include "tests/support/RunningVindrel.h"
+#include "tests/support/WindowNames.h"
 
 using namespace vtest;
 
