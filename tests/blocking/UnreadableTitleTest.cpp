@@ -139,20 +139,8 @@ private:
     WNDPROC m_listProc;
 };
 
-int IndexOf(HWND list, const std::string& text)
-{
-    const std::vector<std::string> entries = ListEntries(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == text)
-            return static_cast<int>(i);
-    return -1;
-}
-
 class UnreadableTitleTest : public testing::Test {
 protected:
-    // The tests send their own ticks.
-    UnreadableTitleTest() { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
-
     void SetUp() override
     {
         ASSERT_TRUE(refusal.found()) << "this program imports no realloc from msvcrt.dll";
@@ -212,7 +200,7 @@ TEST_F(UnreadableTitleTest, APickOfAnUnreadableTitleBlocksNothing)
 {
     TestWindow window({ "VxUnr picked" });
     dlg.dlg.RefreshOpenWindows();
-    const int index = IndexOf(dlg.openList(), window.title());
+    const int index = FindEntry(dlg.openList(), window.title());
     ASSERT_GE(index, 0);
     dlg.dlg.m_blockedList.AddString("VxUnr already blocked");
     {
@@ -246,7 +234,7 @@ TEST_F(UnreadableTitleTest, AnUnreadableTitleGivesTheBlockedListNoWidth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.keepReadable)
-            list.DeleteString(static_cast<UINT>(IndexOf(dlg.blockedList(), wide)));
+            list.DeleteString(static_cast<UINT>(FindEntry(dlg.blockedList(), wide)));
         UnreadableEntry unreadable(dlg.blockedList(), "VxUnr unreadable");
         dlg.dlg.FitBlockedListWidth();
         EXPECT_EQ(unreadable.lengthsRefused, 1);
