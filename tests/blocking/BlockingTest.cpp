@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CloseBound.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/HungTarget.h"
 #include "tests/support/MessageBoxWatcher.h"
@@ -24,12 +25,8 @@ using namespace vtest;
 namespace {
 
 constexpr char kPrefix[] = "VxBlk ";
-// The Close command's own bound, and the least a sweep may add to it (its rebuilds, the
-// run-time); under load the margin grows with a sweep measured in the same test. Load can
-// stall the sweep for seconds beyond what that sweep showed, so the least margin stops just
-// short of a second bound: a sweep that waits twice the bound, or without one, still fails.
-constexpr DWORD kCloseBoundMs = 5000;
-constexpr DWORD kMarginMs = kCloseBoundMs - 500;
+// The platform counts a window's thread hung once it has fetched no message for 5 s.
+constexpr DWORD kHungAfterMs = 5000;
 // A tick that sends nothing that waits, or sends only to a target known to be hung. One that
 // waited on a target would take the whole close bound; half of it leaves room for load.
 constexpr DWORD kQuickTickMs = kCloseBoundMs / 2;
@@ -110,7 +107,7 @@ protected:
 
     // What may be added to the close bound: four times what a sweep costs here and now with
     // nothing to wait for (a lookup, one command to a window that goes at once, one rebuild),
-    // and never less than kMarginMs.
+    // and never less than the least margin.
     DWORD SweepMarginMs(const std::function<DWORD()>& tickMs)
     {
         const std::string title = "VxBlk reference";
@@ -119,7 +116,7 @@ protected:
         const DWORD referenceMs = tickMs();
         EXPECT_FALSE(closing.exists()) << "the reference sweep closed its window";
         dlg.dlg.m_blockedList.DeleteString(dlg.dlg.m_blockedList.FindStringExact(-1, title.c_str()));
-        return std::max<DWORD>(kMarginMs, 4 * referenceMs);
+        return std::max<DWORD>(kLeastSweepMarginMs, 4 * referenceMs);
     }
 
     OpenBlockerDlg dlg;
@@ -521,7 +518,7 @@ TEST_F(BlockingTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll
         EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ hungTitle, "VxBlk probe" }));
 
         // Known hung once it has fetched no message for 5 s: later ticks do not wait for it.
-        ASSERT_TRUE(PumpUntil([&] { return ::IsHungAppWindow(hung.window()) != FALSE; }, 2 * kCloseBoundMs));
+        ASSERT_TRUE(PumpUntil([&] { return ::IsHungAppWindow(hung.window()) != FALSE; }, 2 * kHungAfterMs));
         Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
         for (int tick = 1; tick <= 3; ++tick) {
             SCOPED_TRACE(testing::Message() << "later tick " << tick);
