@@ -15,6 +15,7 @@
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
+#include "tests/support/SentRecorder.h"
 #include "tests/support/TestWindow.h"
 
 using namespace vtest;
@@ -155,43 +156,6 @@ TEST(MinimizedIconOffsetTest, CentresTruncatingTowardZero)
         EXPECT_EQ(CBlockerDlg::MinimizedIconOffset(c.client, c.icon), c.offset);
     }
 }
-
-// Records the messages sent to one window of this thread, as its procedure sees them.
-class SentRecorder {
-public:
-    explicit SentRecorder(HWND target)
-    {
-        s_target = target;
-        s_seen.clear();
-        m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, &SentRecorder::Hook, nullptr, ::GetCurrentThreadId());
-    }
-    ~SentRecorder() { ::UnhookWindowsHookEx(m_hook); }
-    SentRecorder(const SentRecorder&) = delete;
-    SentRecorder& operator=(const SentRecorder&) = delete;
-
-    std::vector<CWPSTRUCT> seen(UINT message) const
-    {
-        std::vector<CWPSTRUCT> found;
-        for (const CWPSTRUCT& m : s_seen)
-            if (m.message == message)
-                found.push_back(m);
-        return found;
-    }
-    void clear() { s_seen.clear(); }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && sent->hwnd == s_target)
-            s_seen.push_back(*sent);
-        return ::CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-
-    static inline HWND s_target = nullptr;
-    static inline std::vector<CWPSTRUCT> s_seen;
-    HHOOK m_hook = nullptr;
-};
 
 // Paints the whole window now, through the queue's own paint message.
 void PaintNow(HWND hwnd)
