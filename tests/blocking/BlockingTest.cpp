@@ -17,6 +17,7 @@
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
+#include "tests/support/SentRecorder.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Widths.h"
 
@@ -224,6 +225,40 @@ TEST_F(BlockingTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
     ::ValidateRect(dlg.openList(), nullptr);
     ::SendMessageA(dlg.openList(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("VxBlk drawn"));
     EXPECT_NE(::GetUpdateRect(dlg.openList(), nullptr, FALSE), FALSE);
+}
+
+// What the rebuild sends the open list, as the list gets it: redraw off before the list is
+// emptied, every title added with redraw still off, and redraw on again after the last one.
+// With redraw on, a visible list repaints at every add: it flickers, and a long rebuild is
+// slow.
+TEST_F(BlockingTest, ARebuildAddsEveryTitleWithTheListsRedrawOff)
+{
+    TestWindow a({ "VxBlk redraw a" });
+    TestWindow b({ "VxBlk redraw b" });
+    SentRecorder recorder(dlg.openList());
+    dlg.dlg.RefreshOpenWindows();
+
+    // The redraw switches and the changes to the content, in order, a run of adds as one step.
+    std::vector<std::string> steps;
+    size_t adds = 0;
+    for (const CWPSTRUCT& m : recorder.seen()) {
+        std::string step;
+        if (m.message == WM_SETREDRAW)
+            step = m.wParam ? "redraw on" : "redraw off";
+        else if (m.message == LB_RESETCONTENT)
+            step = "reset";
+        else if (m.message == LB_ADDSTRING)
+            step = "adds";
+        else
+            continue;
+        if (m.message == LB_ADDSTRING)
+            ++adds;
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{ "redraw off", "reset", "adds", "redraw on" }));
+    EXPECT_EQ(adds, dlg.openEntries().size());
+    EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxBlk redraw a", "VxBlk redraw b" }));
 }
 
 // ---- Blocking and unblocking ----
