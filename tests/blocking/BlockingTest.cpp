@@ -314,6 +314,7 @@ TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesAWholeBlockedTitleInAnyLett
             ASSERT_EQ(box.buttons.size(), 1u);
             EXPECT_EQ(box.buttons[0].first, IDOK);
             EXPECT_EQ(box.buttons[0].second, "OK");
+            EXPECT_FALSE(box.showsIcon) << "a notice, not a warning";
         }
         EXPECT_EQ(dlg.blockedEntries(), c.blocked);
         EXPECT_EQ(HorizontalExtent(dlg.blockedList()), ExpectedBlockedExtent(dlg.hwnd(), c.blocked));

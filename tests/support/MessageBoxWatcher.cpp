@@ -42,9 +42,12 @@ MessageBoxInfo ReadMessageBox(HWND box)
         const std::string cls = ClassOf(child);
         if (cls == "Button") {
             info.buttons.emplace_back(::GetDlgCtrlID(child), WindowTitle(child));
-        } else if (cls == "Static" && info.text.empty()) {
+        } else if (cls == "Static") {
+            // A box without an icon may keep its icon control, empty.
             const LONG style = ::GetWindowLongA(child, GWL_STYLE);
-            if ((style & SS_TYPEMASK) != SS_ICON)
+            if ((style & SS_TYPEMASK) == SS_ICON)
+                info.showsIcon = info.showsIcon || ::SendMessageA(child, STM_GETICON, 0, 0) != 0;
+            else if (info.text.empty())
                 info.text = WindowTitle(child);
         }
     }

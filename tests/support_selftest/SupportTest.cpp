@@ -116,6 +116,33 @@ TEST(MessageBoxWatcherTest, AnsweringNoLeavesTheWindow)
     EXPECT_TRUE(window.exists());
 }
 
+TEST(MessageBoxWatcherTest, ReadsWhetherABoxShowsAnIcon)
+{
+    struct Case {
+        const char* what;
+        UINT style;
+        bool icon;
+    };
+    const Case cases[] = {
+        { "no icon", MB_OK, false },
+        { "a warning", MB_OK | MB_ICONEXCLAMATION, true },
+        { "a notice with its icon", MB_OK | MB_ICONINFORMATION, true },
+    };
+    TestWindow owner({ "support box owner" });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBoxWatcher watcher(owner.hwnd(), IDOK);
+        {
+            ModalGuard guard("the box, for the watcher to read and answer");
+            EXPECT_EQ(::MessageBoxA(owner.hwnd(), "Read me", "Support box", c.style), IDOK);
+        }
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        const MessageBoxInfo box = watcher.seen().front();
+        EXPECT_EQ(box.text, "Read me") << "the icon control is not taken for the text";
+        EXPECT_EQ(box.showsIcon, c.icon);
+    }
+}
+
 namespace {
 
 // A dialog that takes every command and the Close request and does nothing with them.
