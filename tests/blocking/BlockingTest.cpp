@@ -441,6 +441,30 @@ TEST_F(BlockingTest, RefusingWindowsGetTheCommandAtEveryTickEachFollowedByARebui
     }
 }
 
+// A window that takes 3 s over its Close command is slow, not hung (the platform calls it
+// hung after 5 s without a message fetched): the sweep waits for it before it sends the next
+// title's command, so a bound shorter than that window's time fails here.
+TEST_F(BlockingTest, ASlowTargetHoldsTheSweepUntilItHasClosedBeforeTheNextTitle)
+{
+    constexpr DWORD kSlowCloseMs = 3000;
+    Block("VxBlk slow");
+    Block("VxBlk slow zafter");  // after the slow one in list order
+    TestWindow slow({ "VxBlk slow", true, nullptr, nullptr, OnClose::BusyThenClose, kSlowCloseMs });
+    TestWindow after({ "VxBlk slow zafter" });
+
+    SendTick(dlg.hwnd());
+    ASSERT_TRUE(slow.waitDestroyed(2 * kSlowCloseMs)) << "the slow window closed";
+    const std::vector<Received> toSlow = slow.closeCommandsReceived();
+    const std::vector<Received> slowGone = slow.received(WM_DESTROY);
+    const std::vector<Received> toAfter = after.closeCommandsReceived();
+    ASSERT_EQ(toSlow.size(), 1u);
+    ASSERT_EQ(toAfter.size(), 1u) << "the same sweep went on to the next title";
+    EXPECT_LT(slowGone[0].sequence, toAfter[0].sequence)
+        << "the next title's command came " << toAfter[0].tickCount - toSlow[0].tickCount
+        << " ms after the slow window's, which took " << slowGone[0].tickCount - toSlow[0].tickCount << " ms";
+    EXPECT_FALSE(after.exists());
+}
+
 TEST_F(BlockingTest, ATimerMessageWithAnyIdSweeps)
 {
     const UINT ids[] = { 0, 2, 0xBEEF };

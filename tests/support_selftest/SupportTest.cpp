@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/DialogDriver.h"
@@ -81,12 +82,27 @@ TEST(TestWindowTest, AHungWindowAnswersNothingUntilReleased)
     EXPECT_NE(::SendMessageTimeoutA(window.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result), 0);
 }
 
-TEST(TestWindowTest, BlockingHandlerHoldsTheSenderThenCloses)
+TEST(TestWindowTest, ABusyHandlerHoldsTheSenderAnswersOthersMeanwhileThenCloses)
 {
-    TestWindow window({ "support blocking", true, nullptr, nullptr, OnClose::BlockThenClose, 300 });
+    constexpr DWORD kBusyMs = 1000;
+    TestWindow window({ "support busy", true, nullptr, nullptr, OnClose::BusyThenClose, kBusyMs });
+    bool answered = false;
+    std::thread other([&] {
+        WaitFor([&] { return window.closeCommands() == 1; }, 5000);
+        DWORD_PTR result = 0;
+        answered = ::SendMessageTimeoutA(window.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+    });
     const DWORD start = ::GetTickCount();
     ::SendMessageA(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_GE(::GetTickCount() - start, 250u);
+    const DWORD heldMs = ::GetTickCount() - start;
+    other.join();
+    EXPECT_GE(heldMs, kBusyMs - 50);
+    EXPECT_TRUE(answered) << "a message sent while it was busy";
+    const std::vector<Received> nulls = window.received(WM_NULL);
+    const std::vector<Received> destroys = window.received(WM_DESTROY);
+    ASSERT_EQ(nulls.size(), 1u);
+    ASSERT_EQ(destroys.size(), 1u);
+    EXPECT_LT(nulls[0].sequence, destroys[0].sequence) << "answered before the handler's end";
     EXPECT_FALSE(window.exists());
 }
 
