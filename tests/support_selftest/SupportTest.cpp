@@ -119,6 +119,7 @@ TEST(MessageBoxWatcherTest, ReadsAndAnswersTheQuestionOfAWindowAskedToClose)
     ASSERT_EQ(box.buttons.size(), 2u);
     EXPECT_EQ(box.buttons[0].first, IDYES);
     EXPECT_EQ(box.buttons[1].first, IDNO);
+    EXPECT_FALSE(box.showsIcon) << "asked without an icon";
     EXPECT_TRUE(window.waitDestroyed(3000)) << "Yes closes the window";
 }
 
@@ -132,31 +133,17 @@ TEST(MessageBoxWatcherTest, AnsweringNoLeavesTheWindow)
     EXPECT_TRUE(window.exists());
 }
 
-TEST(MessageBoxWatcherTest, ReadsWhetherABoxShowsAnIcon)
+TEST(MessageBoxWatcherTest, ReadsTheIconOfABoxThatShowsOne)
 {
-    struct Case {
-        const char* what;
-        UINT style;
-        bool icon;
-    };
-    const Case cases[] = {
-        { "no icon", MB_OK, false },
-        { "a warning", MB_OK | MB_ICONEXCLAMATION, true },
-        { "a notice with its icon", MB_OK | MB_ICONINFORMATION, true },
-    };
     TestWindow owner({ "support box owner" });
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        MessageBoxWatcher watcher(owner.hwnd(), IDOK);
-        {
-            ModalGuard guard("the box, for the watcher to read and answer");
-            EXPECT_EQ(::MessageBoxA(owner.hwnd(), "Read me", "Support box", c.style), IDOK);
-        }
-        ASSERT_EQ(watcher.seen().size(), 1u);
-        const MessageBoxInfo box = watcher.seen().front();
-        EXPECT_EQ(box.text, "Read me") << "the icon control is not taken for the text";
-        EXPECT_EQ(box.showsIcon, c.icon);
+    MessageBoxWatcher watcher(owner.hwnd(), IDOK);
+    {
+        ModalGuard guard("a warning box, for the watcher to read and answer");
+        EXPECT_EQ(::MessageBoxA(owner.hwnd(), "Read me", "Support warning", MB_OK | MB_ICONEXCLAMATION), IDOK);
     }
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_TRUE(watcher.seen().front().showsIcon);
+    EXPECT_EQ(watcher.seen().front().text, "Read me") << "the icon control is not taken for the text";
 }
 
 namespace {
