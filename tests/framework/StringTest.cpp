@@ -108,11 +108,11 @@ TEST(CStringTest, GetBufferHasRoomForTheLengthAndTheTerminatorAtTheBuffersEdge)
         int asked;
     };
     const Case cases[] = {
-        { "one more than an empty buffer", 0, 1 },
         { "one more than it holds", 5, 6 },
         { "one more than the longest title", 149, 150 },
         { "as much as it holds", 6, 6 },
         { "less than it holds", 10, 3 },
+        { "one more than the terminator alone", 0, 1 },  // last: without that room, no buffer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what << ": made for " << c.held << ", asked for " << c.asked);
