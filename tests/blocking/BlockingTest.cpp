@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CloseBound.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/HungTarget.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
+#include "tests/support/SentRecorder.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Widths.h"
 
@@ -24,12 +26,8 @@ using namespace vtest;
 namespace {
 
 constexpr char kPrefix[] = "VxBlk ";
-// The Close command's own bound, and the least a sweep may add to it (its rebuilds, the
-// run-time); under load the margin grows with a sweep measured in the same test. Load can
-// stall the sweep for seconds beyond what that sweep showed, so the least margin stops just
-// short of a second bound: a sweep that waits twice the bound, or without one, still fails.
-constexpr DWORD kCloseBoundMs = 5000;
-constexpr DWORD kMarginMs = kCloseBoundMs - 500;
+// The platform counts a window's thread hung once it has fetched no message for 5 s.
+constexpr DWORD kHungAfterMs = 5000;
 // A tick that sends nothing that waits, or sends only to a target known to be hung. One that
 // waited on a target would take the whole close bound; half of it leaves room for load.
 constexpr DWORD kQuickTickMs = kCloseBoundMs / 2;
@@ -110,7 +108,7 @@ protected:
 
     // What may be added to the close bound: four times what a sweep costs here and now with
     // nothing to wait for (a lookup, one command to a window that goes at once, one rebuild),
-    // and never less than kMarginMs.
+    // and never less than the least margin.
     DWORD SweepMarginMs(const std::function<DWORD()>& tickMs)
     {
         const std::string title = "VxBlk reference";
@@ -119,7 +117,7 @@ protected:
         const DWORD referenceMs = tickMs();
         EXPECT_FALSE(closing.exists()) << "the reference sweep closed its window";
         dlg.dlg.m_blockedList.DeleteString(dlg.dlg.m_blockedList.FindStringExact(-1, title.c_str()));
-        return std::max<DWORD>(kMarginMs, 4 * referenceMs);
+        return std::max<DWORD>(kLeastSweepMarginMs, 4 * referenceMs);
     }
 
     OpenBlockerDlg dlg;
@@ -229,6 +227,40 @@ TEST_F(BlockingTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
     EXPECT_NE(::GetUpdateRect(dlg.openList(), nullptr, FALSE), FALSE);
 }
 
+// What the rebuild sends the open list, as the list gets it: redraw off before the list is
+// emptied, every title added with redraw still off, and redraw on again after the last one.
+// With redraw on, a visible list repaints at every add: it flickers, and a long rebuild is
+// slow.
+TEST_F(BlockingTest, ARebuildAddsEveryTitleWithTheListsRedrawOff)
+{
+    TestWindow a({ "VxBlk redraw a" });
+    TestWindow b({ "VxBlk redraw b" });
+    SentRecorder recorder(dlg.openList());
+    dlg.dlg.RefreshOpenWindows();
+
+    // The redraw switches and the changes to the content, in order, a run of adds as one step.
+    std::vector<std::string> steps;
+    size_t adds = 0;
+    for (const CWPSTRUCT& m : recorder.seen()) {
+        std::string step;
+        if (m.message == WM_SETREDRAW)
+            step = m.wParam ? "redraw on" : "redraw off";
+        else if (m.message == LB_RESETCONTENT)
+            step = "reset";
+        else if (m.message == LB_ADDSTRING)
+            step = "adds";
+        else
+            continue;
+        if (m.message == LB_ADDSTRING)
+            ++adds;
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{ "redraw off", "reset", "adds", "redraw on" }));
+    EXPECT_EQ(adds, dlg.openEntries().size());
+    EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxBlk redraw a", "VxBlk redraw b" }));
+}
+
 // ---- Blocking and unblocking ----
 
 TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesAWholeBlockedTitleInAnyLetterCase)
@@ -282,6 +314,7 @@ TEST_F(BlockingTest, PickingBlocksANewTitleAndRefusesAWholeBlockedTitleInAnyLett
             ASSERT_EQ(box.buttons.size(), 1u);
             EXPECT_EQ(box.buttons[0].first, IDOK);
             EXPECT_EQ(box.buttons[0].second, "OK");
+            EXPECT_FALSE(box.showsIcon) << "a notice, not a warning";
         }
         EXPECT_EQ(dlg.blockedEntries(), c.blocked);
         EXPECT_EQ(HorizontalExtent(dlg.blockedList()), ExpectedBlockedExtent(dlg.hwnd(), c.blocked));
@@ -408,6 +441,30 @@ TEST_F(BlockingTest, RefusingWindowsGetTheCommandAtEveryTickEachFollowedByARebui
     }
 }
 
+// A window that takes 3 s over its Close command is slow, not hung (the platform calls it
+// hung after 5 s without a message fetched): the sweep waits for it before it sends the next
+// title's command, so a bound shorter than that window's time fails here.
+TEST_F(BlockingTest, ASlowTargetHoldsTheSweepUntilItHasClosedBeforeTheNextTitle)
+{
+    constexpr DWORD kSlowCloseMs = 3000;
+    Block("VxBlk slow");
+    Block("VxBlk slow zafter");  // after the slow one in list order
+    TestWindow slow({ "VxBlk slow", true, nullptr, nullptr, OnClose::BusyThenClose, kSlowCloseMs });
+    TestWindow after({ "VxBlk slow zafter" });
+
+    SendTick(dlg.hwnd());
+    ASSERT_TRUE(slow.waitDestroyed(2 * kSlowCloseMs)) << "the slow window closed";
+    const std::vector<Received> toSlow = slow.closeCommandsReceived();
+    const std::vector<Received> slowGone = slow.received(WM_DESTROY);
+    const std::vector<Received> toAfter = after.closeCommandsReceived();
+    ASSERT_EQ(toSlow.size(), 1u);
+    ASSERT_EQ(toAfter.size(), 1u) << "the same sweep went on to the next title";
+    EXPECT_LT(slowGone[0].sequence, toAfter[0].sequence)
+        << "the next title's command came " << toAfter[0].tickCount - toSlow[0].tickCount
+        << " ms after the slow window's, which took " << slowGone[0].tickCount - toSlow[0].tickCount << " ms";
+    EXPECT_FALSE(after.exists());
+}
+
 TEST_F(BlockingTest, ATimerMessageWithAnyIdSweeps)
 {
     const UINT ids[] = { 0, 2, 0xBEEF };
@@ -521,7 +578,7 @@ TEST_F(BlockingTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll
         EXPECT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ hungTitle, "VxBlk probe" }));
 
         // Known hung once it has fetched no message for 5 s: later ticks do not wait for it.
-        ASSERT_TRUE(PumpUntil([&] { return ::IsHungAppWindow(hung.window()) != FALSE; }, 2 * kCloseBoundMs));
+        ASSERT_TRUE(PumpUntil([&] { return ::IsHungAppWindow(hung.window()) != FALSE; }, 2 * kHungAfterMs));
         Watchdog watchdog(kRescueAfterMs, [&] { hung.release(); });
         for (int tick = 1; tick <= 3; ++tick) {
             SCOPED_TRACE(testing::Message() << "later tick " << tick);

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/framework/String.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/Imports.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Text.h"
 
@@ -30,22 +30,9 @@ constexpr int kUnholdableLength = 0x7FFFFFFE;
 // table, which every call of the program's code to realloc goes through.
 class ReallocRefusal {
 public:
-    ReallocRefusal() : m_slot(ImportSlot("msvcrt.dll", "realloc"))
-    {
-        if (m_slot == nullptr)
-            return;
-        s_real = reinterpret_cast<Realloc>(*m_slot);
-        Write(reinterpret_cast<void*>(&Refuse));
-    }
-    ~ReallocRefusal()
-    {
-        if (m_slot != nullptr)
-            Write(reinterpret_cast<void*>(s_real));
-    }
-    ReallocRefusal(const ReallocRefusal&) = delete;
-    ReallocRefusal& operator=(const ReallocRefusal&) = delete;
+    ReallocRefusal() : m_override("msvcrt.dll", "realloc", &Refuse, &s_real) {}
 
-    bool found() const { return m_slot != nullptr; }
+    bool found() const { return m_override.found(); }
 
 private:
     using Realloc = void* (*)(void*, size_t);
@@ -55,39 +42,8 @@ private:
         return size == static_cast<size_t>(kUnholdableLength) + 1 ? nullptr : s_real(block, size);
     }
 
-    // Where this program's import of function from dll is written, or null.
-    static void** ImportSlot(const char* dll, const char* function)
-    {
-        auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleA(nullptr));
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-            base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0; ++d) {
-            if (::lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0 || d->OriginalFirstThunk == 0)
-                continue;
-            const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-            for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                    continue;
-                const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
-                    return reinterpret_cast<void**>(&slots->u1.Function);
-            }
-        }
-        return nullptr;
-    }
-
-    void Write(void* function)
-    {
-        DWORD protection = 0;
-        ::VirtualProtect(m_slot, sizeof *m_slot, PAGE_READWRITE, &protection);
-        *m_slot = function;
-        ::VirtualProtect(m_slot, sizeof *m_slot, protection, &protection);
-    }
-
     static inline Realloc s_real = nullptr;
-    void** m_slot;
+    ImportOverride m_override;
 };
 
 // For one scope the list answers LB_GETTEXTLEN for the entry with this text with a length no
@@ -139,20 +95,8 @@ private:
     WNDPROC m_listProc;
 };
 
-int IndexOf(HWND list, const std::string& text)
-{
-    const std::vector<std::string> entries = ListEntries(list);
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == text)
-            return static_cast<int>(i);
-    return -1;
-}
-
 class UnreadableTitleTest : public testing::Test {
 protected:
-    // The tests send their own ticks.
-    UnreadableTitleTest() { ::KillTimer(dlg.hwnd(), SWEEP_TIMER_ID); }
-
     void SetUp() override
     {
         ASSERT_TRUE(refusal.found()) << "this program imports no realloc from msvcrt.dll";
@@ -212,7 +156,7 @@ TEST_F(UnreadableTitleTest, APickOfAnUnreadableTitleBlocksNothing)
 {
     TestWindow window({ "VxUnr picked" });
     dlg.dlg.RefreshOpenWindows();
-    const int index = IndexOf(dlg.openList(), window.title());
+    const int index = FindEntry(dlg.openList(), window.title());
     ASSERT_GE(index, 0);
     dlg.dlg.m_blockedList.AddString("VxUnr already blocked");
     {
@@ -246,7 +190,7 @@ TEST_F(UnreadableTitleTest, AnUnreadableTitleGivesTheBlockedListNoWidth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.keepReadable)
-            list.DeleteString(static_cast<UINT>(IndexOf(dlg.blockedList(), wide)));
+            list.DeleteString(static_cast<UINT>(FindEntry(dlg.blockedList(), wide)));
         UnreadableEntry unreadable(dlg.blockedList(), "VxUnr unreadable");
         dlg.dlg.FitBlockedListWidth();
         EXPECT_EQ(unreadable.lengthsRefused, 1);

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/Remote.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/WindowNames.h"
 
 using namespace e2e;
 using namespace vtest;
@@ -159,8 +160,8 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     // Waits a period past the latest, so that a late close is told apart from none; looks once
     // more at the end, in case this thread was held across the deadline itself.
     const DWORD giveUpMs = latestMs + kPeriodMs;
-    while (target.exists() && ::GetTickCount() - vindrel.appearedAt() < giveUpMs)
-        ::Sleep(10);
+    const DWORD sinceAppeared = ::GetTickCount() - vindrel.appearedAt();
+    WaitFor([&] { return !target.exists(); }, sinceAppeared < giveUpMs ? giveUpMs - sinceAppeared : 0);
     const std::vector<Received> commands = target.closeCommandsReceived();
     ASSERT_FALSE(target.exists())
         << "not closed within " << giveUpMs << " ms; the program took " << startupMs

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CloseBound.h"
 #include "tests/support/Lists.h"
 #include "tests/support/Pump.h"
 #include "tests/support/RunningVindrel.h"
+#include "tests/support/WindowNames.h"
 
 using namespace vtest;
 
@@ -22,10 +24,6 @@ struct RealProgram {
     const char* commandLine;
     const char* windowClass;  // of its main window, as Wine's program registers it
 };
-
-// The Close command's bound, and the least a sweep may add to it.
-constexpr DWORD kCloseBoundMs = 5000;
-constexpr DWORD kMarginMs = 2000;
 
 const RealProgram kNotepad = { "notepad.exe", "Notepad" };
 const RealProgram kClock = { "clock.exe", "CLClass" };
@@ -93,7 +91,7 @@ TEST(RealProgramsEndToEnd, NotepadAskingAboutUnsavedTextDoesNotHoldVindrel)
     // A rebuild, timed: what the sweep adds to its wait follows how fast this machine runs now.
     const DWORD rescanAt = ::GetTickCount();
     vindrel.rescan();
-    const DWORD marginMs = std::max<DWORD>(kMarginMs, 4 * (::GetTickCount() - rescanAt));
+    const DWORD marginMs = std::max<DWORD>(kLeastSweepMarginMs, 4 * (::GetTickCount() - rescanAt));
     ASSERT_TRUE(vindrel.pickOpen(notepad.title));
 
     // Posted, as the timer's own tick is: this thread stays free to watch.

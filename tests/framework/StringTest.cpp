@@ -2,6 +2,9 @@
 // caller, and LoadString gives the resource's whole text or nothing.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -93,6 +96,37 @@ TEST(CStringTest, TheBufferIsFilledByTheCallerAndReleasedWithItsNewLength)
     lstrcpyA(buffer, "eight");
     fallback.ReleaseBuffer(1000);
     ExpectText(fallback, "eight");
+}
+
+// A buffer that holds n characters has n + 1 bytes: asked for one character more, it must
+// grow, or the terminator goes past its end and the text released is cut by one.
+TEST(CStringTest, GetBufferHasRoomForTheLengthAndTheTerminatorAtTheBuffersEdge)
+{
+    struct Case {
+        const char* what;
+        int held;   // what the buffer was made for first
+        int asked;
+    };
+    const Case cases[] = {
+        { "one more than it holds", 5, 6 },
+        { "one more than the longest title", 149, 150 },
+        { "as much as it holds", 6, 6 },
+        { "less than it holds", 10, 3 },
+        { "one more than the terminator alone", 0, 1 },  // last: without that room, no buffer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ": made for " << c.held << ", asked for " << c.asked);
+        CString s;
+        ASSERT_NE(s.GetBuffer(c.held), nullptr);
+        s.ReleaseBuffer(0);
+        char* buffer = s.GetBuffer(c.asked);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_GE(_msize(buffer), static_cast<size_t>(c.asked) + 1) << "room for the terminator";
+        const std::string text(static_cast<size_t>(c.asked), 'n');
+        std::memcpy(buffer, text.data(), text.size());
+        s.ReleaseBuffer(c.asked);
+        ExpectText(s, text);
+    }
 }
 
 TEST(CStringTest, LoadStringGivesTheWholeResourceOrNothing)

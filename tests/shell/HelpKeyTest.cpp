@@ -66,22 +66,17 @@ bool PressF1()
 // The About box owned by owner, once it is up and has the keyboard, or null after timeoutMs.
 HWND WaitForActiveAboutBox(HWND owner, DWORD timeoutMs)
 {
-    const DWORD start = ::GetTickCount();
-    do {
-        HWND box = ::FindWindowA("#32770", "About Vindrel");
-        if (box != nullptr && ::GetWindow(box, GW_OWNER) == owner && ::GetForegroundWindow() == box)
-            return box;
-        ::Sleep(10);
-    } while (::GetTickCount() - start < timeoutMs);
-    return nullptr;
-}
-
-bool WaitForCalls(const std::atomic<int>& calls, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    while (calls.load() == 0 && ::GetTickCount() - start < timeoutMs)
-        ::Sleep(10);
-    return calls.load() != 0;
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            HWND box = ::FindWindowA("#32770", "About Vindrel");
+            if (box == nullptr || ::GetWindow(box, GW_OWNER) != owner || ::GetForegroundWindow() != box)
+                return false;
+            found = box;
+            return true;
+        },
+        timeoutMs);
+    return found;
 }
 
 }  // namespace
@@ -136,7 +131,7 @@ TEST(HelpKeyTest, F1InTheAboutBoxReachesTheApplicationsHelpCommand)
             return;
         boxSeen = true;
         keySent = PressF1();
-        WaitForCalls(app->helpCalls, 5000);
+        WaitFor([&] { return app->helpCalls.load() != 0; }, 5000);
         ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
     });
     {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "tests/shell/ShellChecks.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/DialogSnapshot.h"
+#include "tests/support/Imports.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
+#include "tests/support/SentRecorder.h"
 #include "tests/support/TestWindow.h"
 
 using namespace vtest;
@@ -156,43 +159,6 @@ TEST(MinimizedIconOffsetTest, CentresTruncatingTowardZero)
     }
 }
 
-// Records the messages sent to one window of this thread, as its procedure sees them.
-class SentRecorder {
-public:
-    explicit SentRecorder(HWND target)
-    {
-        s_target = target;
-        s_seen.clear();
-        m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, &SentRecorder::Hook, nullptr, ::GetCurrentThreadId());
-    }
-    ~SentRecorder() { ::UnhookWindowsHookEx(m_hook); }
-    SentRecorder(const SentRecorder&) = delete;
-    SentRecorder& operator=(const SentRecorder&) = delete;
-
-    std::vector<CWPSTRUCT> seen(UINT message) const
-    {
-        std::vector<CWPSTRUCT> found;
-        for (const CWPSTRUCT& m : s_seen)
-            if (m.message == message)
-                found.push_back(m);
-        return found;
-    }
-    void clear() { s_seen.clear(); }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && sent->hwnd == s_target)
-            s_seen.push_back(*sent);
-        return ::CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-
-    static inline HWND s_target = nullptr;
-    static inline std::vector<CWPSTRUCT> s_seen;
-    HHOOK m_hook = nullptr;
-};
-
 // Paints the whole window now, through the queue's own paint message.
 void PaintNow(HWND hwnd)
 {
@@ -229,6 +195,153 @@ TEST_F(BlockerDlgTest, PaintingWhileMinimisedErasesBehindTheIconOnlyThen)
     recorder.clear();
     PaintNow(d.hwnd());
     EXPECT_TRUE(recorder.seen(WM_ICONERASEBKGND).empty()) << "restored: the default painting again";
+}
+
+// A window's client area as a bitmap, with a border of an icon's size around it, so that an
+// icon drawn partly off the area still shows whole. Filled at first with a colour no paint
+// here draws.
+class ClientCanvas {
+public:
+    ClientCanvas(const RECT& client, int borderX, int borderY)
+        : m_width(client.right - client.left + 2 * borderX),
+          m_height(client.bottom - client.top + 2 * borderY)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = m_width;
+        info.bmiHeader.biHeight = -m_height;  // top-down: row 0 first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_dc = ::CreateCompatibleDC(nullptr);
+        m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+        m_old = ::SelectObject(m_dc, m_bitmap);
+        std::fill(m_bits, m_bits + m_width * m_height, 0x00FF00FFu);
+        ::SetViewportOrgEx(m_dc, borderX - client.left, borderY - client.top, nullptr);
+    }
+    ~ClientCanvas()
+    {
+        ::SelectObject(m_dc, m_old);
+        ::DeleteObject(m_bitmap);
+        ::DeleteDC(m_dc);
+    }
+    ClientCanvas(const ClientCanvas&) = delete;
+    ClientCanvas& operator=(const ClientCanvas&) = delete;
+
+    HDC dc() const { return m_dc; }
+    std::vector<DWORD> pixels() const
+    {
+        ::GdiFlush();
+        return std::vector<DWORD>(m_bits, m_bits + m_width * m_height);
+    }
+    // Where this canvas differs from other, of the same size: how many pixels, and the first.
+    std::string DifferencesFrom(const ClientCanvas& other) const
+    {
+        const std::vector<DWORD> mine = pixels();
+        const std::vector<DWORD> theirs = other.pixels();
+        size_t count = 0;
+        std::string first;
+        for (size_t i = 0; i < mine.size(); ++i) {
+            if (mine[i] == theirs[i])
+                continue;
+            if (count++ == 0) {
+                char line[96];
+                std::snprintf(line, sizeof line, "; the first at %d,%d of the canvas: 0x%08lX, not 0x%08lX",
+                              static_cast<int>(i % m_width), static_cast<int>(i / m_width),
+                              static_cast<unsigned long>(mine[i]), static_cast<unsigned long>(theirs[i]));
+                first = line;
+            }
+        }
+        return count == 0 ? "" : std::to_string(count) + " pixels differ" + first;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    DWORD* m_bits = nullptr;
+};
+
+// For its scope, the paint of one window, through the program's BeginPaint and EndPaint, draws
+// on a canvas instead of the window.
+class PaintOnCanvas {
+public:
+    PaintOnCanvas(HWND window, const ClientCanvas& canvas)
+    {
+        s_window = window;
+        s_dc = canvas.dc();
+        s_paints = 0;
+    }
+    PaintOnCanvas(const PaintOnCanvas&) = delete;
+    PaintOnCanvas& operator=(const PaintOnCanvas&) = delete;
+
+    bool found() const { return m_begin.found() && m_end.found(); }
+    int paints() const { return s_paints; }
+
+private:
+    using BeginPaintFunction = HDC(WINAPI*)(HWND, PAINTSTRUCT*);
+    using EndPaintFunction = BOOL(WINAPI*)(HWND, const PAINTSTRUCT*);
+
+    static HDC WINAPI BeginPaintOnCanvas(HWND window, PAINTSTRUCT* paint)
+    {
+        if (window != s_window)
+            return s_realBegin(window, paint);
+        ++s_paints;
+        ::ValidateRect(window, nullptr);
+        *paint = {};
+        paint->hdc = s_dc;
+        ::GetClientRect(window, &paint->rcPaint);
+        return s_dc;
+    }
+    static BOOL WINAPI EndPaintOnCanvas(HWND window, const PAINTSTRUCT* paint)
+    {
+        return window == s_window ? TRUE : s_realEnd(window, paint);
+    }
+
+    static inline HWND s_window = nullptr;
+    static inline HDC s_dc = nullptr;
+    static inline int s_paints = 0;
+    static inline BeginPaintFunction s_realBegin = nullptr;
+    static inline EndPaintFunction s_realEnd = nullptr;
+    ImportOverride m_begin{ "user32.dll", "BeginPaint", &BeginPaintOnCanvas, &s_realBegin };
+    ImportOverride m_end{ "user32.dll", "EndPaint", &EndPaintOnCanvas, &s_realEnd };
+};
+
+// What the minimised dialog's paint draws, read back: the background it asks for, then its
+// icon, centred on the client area. Wine gives a minimised window an empty client area, so
+// there the icon's centre lies on the area's corner, and nothing of it would show on screen.
+TEST_F(BlockerDlgTest, WhileMinimisedThePaintDrawsTheIconCentredOnTheClientArea)
+{
+    ::ShowWindow(d.hwnd(), SW_MINIMIZE);
+    PumpPending();
+    ASSERT_TRUE(::IsIconic(d.hwnd()));
+    RECT client;
+    ::GetClientRect(d.hwnd(), &client);
+    const int cxIcon = ::GetSystemMetrics(SM_CXICON);
+    const int cyIcon = ::GetSystemMetrics(SM_CYICON);
+
+    ClientCanvas painted(client, cxIcon, cyIcon);
+    {
+        PaintOnCanvas redirect(d.hwnd(), painted);
+        ASSERT_TRUE(redirect.found()) << "this program imports no BeginPaint or EndPaint from user32.dll";
+        ::SendMessageA(d.hwnd(), WM_PAINT, 0, 0);
+        EXPECT_EQ(redirect.paints(), 1);
+    }
+    ClientCanvas background(client, cxIcon, cyIcon);
+    ::SendMessageA(d.hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(background.dc()), 0);
+    ClientCanvas expected(client, cxIcon, cyIcon);
+    ::SendMessageA(d.hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(expected.dc()), 0);
+    ::DrawIcon(expected.dc(), CBlockerDlg::MinimizedIconOffset(client.right - client.left, cxIcon),
+               CBlockerDlg::MinimizedIconOffset(client.bottom - client.top, cyIcon), d.dlg.m_hIcon);
+    ::ShowWindow(d.hwnd(), SW_RESTORE);
+    PumpPending();
+
+    ASSERT_NE(expected.DifferencesFrom(background), "") << "the icon shows on the background";
+    EXPECT_EQ(painted.DifferencesFrom(expected), "") << "client area " << client.right - client.left << " x "
+                                                     << client.bottom - client.top << ", icon " << cxIcon
+                                                     << " x " << cyIcon;
 }
 
 TEST_F(BlockerDlgTest, TheApplicationIconServesAsBothWindowIconsAndTheDragIcon)

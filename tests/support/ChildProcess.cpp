@@ -1,6 +1,7 @@
 #include "tests/support/ChildProcess.h"
 #include <tlhelp32.h>
 #include "tests/support/Pump.h"
+#include "tests/support/WindowNames.h"
 
 namespace vtest {
 
@@ -10,13 +11,6 @@ namespace {
 // input, or never ends), so both are generous enough for a loaded two-core machine.
 constexpr DWORD kInputIdleMs = 20000;
 constexpr DWORD kGracefulEndMs = 20000;
-
-std::string ClassOf(HWND window)
-{
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 struct EnumByPid {
     DWORD pid;
@@ -153,13 +147,6 @@ HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD 
         },
         timeoutMs);
     return found;
-}
-
-std::string WindowTitle(HWND window)
-{
-    char title[512] = {};
-    ::GetWindowTextA(window, title, sizeof title);
-    return title;
 }
 
 }  // namespace vtest

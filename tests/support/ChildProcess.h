@@ -47,6 +47,4 @@ std::vector<HWND> TopLevelWindowsOf(DWORD pid);
 // given); null when none appeared in time.
 HWND WaitForWindowOf(DWORD pid, const char* className, const char* title, DWORD timeoutMs);
 
-std::string WindowTitle(HWND window);
-
 }  // namespace vtest

@@ -1,4 +1,5 @@
 #include "tests/support/DialogSnapshot.h"
+#include "tests/support/WindowNames.h"
 
 namespace vtest {
 
@@ -7,21 +8,15 @@ DialogSnapshot SnapshotDialog(HWND dialog)
     DialogSnapshot snapshot;
     snapshot.hwnd = dialog;
     snapshot.owner = ::GetWindow(dialog, GW_OWNER);
-    char text[1024] = {};
-    ::GetWindowTextA(dialog, text, sizeof text);
-    snapshot.caption = text;
+    snapshot.caption = WindowTitle(dialog);
     snapshot.style = static_cast<DWORD>(::GetWindowLongA(dialog, GWL_STYLE));
     snapshot.exStyle = static_cast<DWORD>(::GetWindowLongA(dialog, GWL_EXSTYLE));
     ::GetWindowRect(dialog, &snapshot.rect);
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         ControlSnapshot control;
         control.id = ::GetDlgCtrlID(child);
-        char name[64] = {};
-        ::GetClassNameA(child, name, sizeof name);
-        control.className = name;
-        text[0] = '\0';
-        ::GetWindowTextA(child, text, sizeof text);
-        control.text = text;
+        control.className = ClassOf(child);
+        control.text = WindowTitle(child);
         control.style = static_cast<DWORD>(::GetWindowLongA(child, GWL_STYLE));
         control.exStyle = static_cast<DWORD>(::GetWindowLongA(child, GWL_EXSTYLE));
         ::GetWindowRect(child, &control.rect);

@@ -1,23 +1,10 @@
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/Pump.h"
+#include "tests/support/WindowNames.h"
 
 namespace vtest {
 
 namespace {
-
-std::string ClassOf(HWND hwnd)
-{
-    char name[64] = {};
-    ::GetClassNameA(hwnd, name, sizeof name);
-    return name;
-}
-
-std::string TextOf(HWND hwnd)
-{
-    char text[1024] = {};
-    ::GetWindowTextA(hwnd, text, sizeof text);
-    return text;
-}
 
 struct OwnedSearch {
     HWND owner;
@@ -27,8 +14,7 @@ struct OwnedSearch {
 BOOL CALLBACK FindOwnedProc(HWND hwnd, LPARAM lParam)
 {
     auto* search = reinterpret_cast<OwnedSearch*>(lParam);
-    if (::GetWindow(hwnd, GW_OWNER) == search->owner && ::IsWindowVisible(hwnd)
-        && ClassOf(hwnd) == "#32770") {
+    if (::GetWindow(hwnd, GW_OWNER) == search->owner && ::IsWindowVisible(hwnd) && IsDialog(hwnd)) {
         search->found = hwnd;
         return FALSE;
     }
@@ -48,18 +34,21 @@ MessageBoxInfo ReadMessageBox(HWND box)
 {
     MessageBoxInfo info;
     info.hwnd = box;
-    info.caption = TextOf(box);
+    info.caption = WindowTitle(box);
     info.dialog = SnapshotDialog(box);
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!::IsWindowVisible(child))
             continue;
         const std::string cls = ClassOf(child);
         if (cls == "Button") {
-            info.buttons.emplace_back(::GetDlgCtrlID(child), TextOf(child));
-        } else if (cls == "Static" && info.text.empty()) {
+            info.buttons.emplace_back(::GetDlgCtrlID(child), WindowTitle(child));
+        } else if (cls == "Static") {
+            // A box without an icon may keep its icon control, empty.
             const LONG style = ::GetWindowLongA(child, GWL_STYLE);
-            if ((style & SS_TYPEMASK) != SS_ICON)
-                info.text = TextOf(child);
+            if ((style & SS_TYPEMASK) == SS_ICON)
+                info.showsIcon = info.showsIcon || ::SendMessageA(child, STM_GETICON, 0, 0) != 0;
+            else if (info.text.empty())
+                info.text = WindowTitle(child);
         }
     }
     return info;

@@ -19,10 +19,11 @@ struct MessageBoxInfo {
     std::string caption;
     std::string text;                                  // the message text
     std::vector<std::pair<int, std::string>> buttons;  // id and text, in child order
+    bool showsIcon = false;                            // an icon control that holds an icon
     DialogSnapshot dialog;                             // everything else the box showed
 };
 
-// Reads a box: its caption, the text of its static message, its push buttons.
+// Reads a box: its caption, the text of its static message, its push buttons, its icon.
 MessageBoxInfo ReadMessageBox(HWND box);
 
 // The first visible dialog-class window owned by owner, or null.

@@ -1,4 +1,5 @@
 #include "tests/support/ModalGuard.h"
+#include "tests/support/WindowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +28,11 @@ std::vector<HWND> ThreadWindows(DWORD threadId)
     return windows;
 }
 
-bool IsDialog(HWND hwnd)
-{
-    char name[16] = {};
-    ::GetClassNameA(hwnd, name, sizeof name);
-    return lstrcmpA(name, "#32770") == 0;
-}
-
 std::string Describe(HWND hwnd)
 {
-    char title[256] = {};
-    char cls[64] = {};
-    ::GetWindowTextA(hwnd, title, sizeof title);
-    ::GetClassNameA(hwnd, cls, sizeof cls);
-    std::string text = std::string("\"") + title + "\" (" + cls + ", owner ";
+    std::string text = "\"" + WindowTitle(hwnd) + "\" (" + ClassOf(hwnd) + ", owner ";
     if (HWND owner = ::GetWindow(hwnd, GW_OWNER)) {
-        char ownerTitle[256] = {};
-        ::GetWindowTextA(owner, ownerTitle, sizeof ownerTitle);
-        text += std::string("\"") + ownerTitle + "\"";
+        text += "\"" + WindowTitle(owner) + "\"";
     } else {
         text += "none";
     }

@@ -1,17 +1,11 @@
 #include "tests/support/Pump.h"
+#include "tests/support/WindowNames.h"
 
 namespace vtest {
 
 namespace {
 
 constexpr DWORD kPollMs = 10;
-
-bool IsDialogWindow(HWND hwnd)
-{
-    char name[16] = {};
-    ::GetClassNameA(hwnd, name, sizeof name);
-    return lstrcmpA(name, "#32770") == 0;
-}
 
 // The one polling loop: done() is asked once more when the time is up.
 bool Poll(const std::function<bool()>& done, DWORD timeoutMs, bool pump)
@@ -43,7 +37,7 @@ void PumpPending()
         }
         // As a modal loop would: Enter, Esc and Tab reach a modeless dialog's manager.
         HWND top = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (top != nullptr && IsDialogWindow(top) && ::IsDialogMessageA(top, &msg))
+        if (top != nullptr && IsDialog(top) && ::IsDialogMessageA(top, &msg))
             continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);

@@ -113,10 +113,17 @@ LRESULT TestWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             break;
         case OnClose::Refuse:
             return 0;
-        case OnClose::BlockThenClose:
-            ::Sleep(m_spec.blockMs);
+        case OnClose::BusyThenClose: {
+            // Only sent messages are taken: a posted one waits for the handler's end.
+            const DWORD start = ::GetTickCount();
+            for (DWORD spent = 0; spent < m_spec.blockMs; spent = ::GetTickCount() - start) {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, m_spec.blockMs - spent, QS_SENDMESSAGE);
+                MSG msg;
+                ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            }
             ::DestroyWindow(hwnd);
             return 0;
+        }
         case OnClose::Ask:
             if (::MessageBoxA(hwnd, "Close this window?", "Question", MB_YESNO) == IDYES)
                 ::DestroyWindow(hwnd);

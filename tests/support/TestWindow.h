@@ -16,7 +16,9 @@ namespace vtest {
 enum class OnClose {
     Close,           // default processing: the window goes
     Refuse,          // swallows the command and stays
-    BlockThenClose,  // stays inside its handler for blockMs, then closes
+    BusyThenClose,   // stays inside its handler for blockMs, then closes; meanwhile it answers
+                     // what other threads send it, as another program's window answers the
+                     // title reads of a scan (they read the title without a message)
     Ask,             // opens its own modal question (Yes/No, caption "Question"); Yes closes
     AskOnWmClose,    // as most programs: default processing turns the command into WM_CLOSE,
                      // which asks the same question; while it is up the window is disabled,

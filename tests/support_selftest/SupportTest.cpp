@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/DialogDriver.h"
@@ -81,12 +82,27 @@ TEST(TestWindowTest, AHungWindowAnswersNothingUntilReleased)
     EXPECT_NE(::SendMessageTimeoutA(window.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result), 0);
 }
 
-TEST(TestWindowTest, BlockingHandlerHoldsTheSenderThenCloses)
+TEST(TestWindowTest, ABusyHandlerHoldsTheSenderAnswersOthersMeanwhileThenCloses)
 {
-    TestWindow window({ "support blocking", true, nullptr, nullptr, OnClose::BlockThenClose, 300 });
+    constexpr DWORD kBusyMs = 1000;
+    TestWindow window({ "support busy", true, nullptr, nullptr, OnClose::BusyThenClose, kBusyMs });
+    bool answered = false;
+    std::thread other([&] {
+        WaitFor([&] { return window.closeCommands() == 1; }, 5000);
+        DWORD_PTR result = 0;
+        answered = ::SendMessageTimeoutA(window.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+    });
     const DWORD start = ::GetTickCount();
     ::SendMessageA(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_GE(::GetTickCount() - start, 250u);
+    const DWORD heldMs = ::GetTickCount() - start;
+    other.join();
+    EXPECT_GE(heldMs, kBusyMs - 50);
+    EXPECT_TRUE(answered) << "a message sent while it was busy";
+    const std::vector<Received> nulls = window.received(WM_NULL);
+    const std::vector<Received> destroys = window.received(WM_DESTROY);
+    ASSERT_EQ(nulls.size(), 1u);
+    ASSERT_EQ(destroys.size(), 1u);
+    EXPECT_LT(nulls[0].sequence, destroys[0].sequence) << "answered before the handler's end";
     EXPECT_FALSE(window.exists());
 }
 
@@ -103,6 +119,7 @@ TEST(MessageBoxWatcherTest, ReadsAndAnswersTheQuestionOfAWindowAskedToClose)
     ASSERT_EQ(box.buttons.size(), 2u);
     EXPECT_EQ(box.buttons[0].first, IDYES);
     EXPECT_EQ(box.buttons[1].first, IDNO);
+    EXPECT_FALSE(box.showsIcon) << "asked without an icon";
     EXPECT_TRUE(window.waitDestroyed(3000)) << "Yes closes the window";
 }
 
@@ -114,6 +131,19 @@ TEST(MessageBoxWatcherTest, AnsweringNoLeavesTheWindow)
     ASSERT_TRUE(watcher.waitSeen(1, 5000));
     EXPECT_TRUE(PumpUntil([&] { return FindOwnedDialog(window.hwnd()) == nullptr; }, 3000));
     EXPECT_TRUE(window.exists());
+}
+
+TEST(MessageBoxWatcherTest, ReadsTheIconOfABoxThatShowsOne)
+{
+    TestWindow owner({ "support box owner" });
+    MessageBoxWatcher watcher(owner.hwnd(), IDOK);
+    {
+        ModalGuard guard("a warning box, for the watcher to read and answer");
+        EXPECT_EQ(::MessageBoxA(owner.hwnd(), "Read me", "Support warning", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    }
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_TRUE(watcher.seen().front().showsIcon);
+    EXPECT_EQ(watcher.seen().front().text, "Read me") << "the icon control is not taken for the text";
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/DialogDriver.h"
+#include "tests/support/Imports.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/Text.h"
 #include "tests/support/Widths.h"
@@ -270,6 +271,82 @@ TEST_F(WidthTest, BlockedListExtentIsItsWidestTitleWhetherOrNotAnyIsOverWide)
         EXPECT_EQ(HorizontalExtent(dlg.blockedList()), s.widest.empty() ? 0 : Measured(s.widest));
     }
     EXPECT_TRUE(dlg.blockedEntries().empty());
+}
+
+// For its scope, the program's GetDC, ReleaseDC and DeleteObject on this thread are watched:
+// which display contexts it holds, and each font it deletes, with whether one of those still
+// has that font selected.
+class FontDeletionWatch {
+public:
+    FontDeletionWatch()
+    {
+        s_thread = ::GetCurrentThreadId();
+        s_held.clear();
+        s_fontsDeleted = 0;
+        s_deletedWhileSelected = 0;
+    }
+    FontDeletionWatch(const FontDeletionWatch&) = delete;
+    FontDeletionWatch& operator=(const FontDeletionWatch&) = delete;
+
+    bool found() const { return m_getDC.found() && m_releaseDC.found() && m_deleteObject.found(); }
+    int fontsDeleted() const { return s_fontsDeleted; }
+    int deletedWhileSelected() const { return s_deletedWhileSelected; }
+    size_t held() const { return s_held.size(); }
+
+private:
+    using GetDCFunction = HDC(WINAPI*)(HWND);
+    using ReleaseDCFunction = int(WINAPI*)(HWND, HDC);
+    using DeleteObjectFunction = BOOL(WINAPI*)(HGDIOBJ);
+
+    static HDC WINAPI GetDCWatched(HWND window)
+    {
+        HDC dc = s_getDC(window);
+        if (::GetCurrentThreadId() == s_thread && dc != nullptr)
+            s_held.push_back(dc);
+        return dc;
+    }
+    static int WINAPI ReleaseDCWatched(HWND window, HDC dc)
+    {
+        if (::GetCurrentThreadId() == s_thread)
+            s_held.erase(std::remove(s_held.begin(), s_held.end(), dc), s_held.end());
+        return s_releaseDC(window, dc);
+    }
+    static BOOL WINAPI DeleteObjectWatched(HGDIOBJ object)
+    {
+        if (::GetCurrentThreadId() == s_thread && ::GetObjectType(object) == OBJ_FONT) {
+            ++s_fontsDeleted;
+            for (HDC dc : s_held)
+                if (::GetCurrentObject(dc, OBJ_FONT) == object)
+                    ++s_deletedWhileSelected;
+        }
+        return s_deleteObject(object);
+    }
+
+    static inline DWORD s_thread = 0;
+    static inline std::vector<HDC> s_held;
+    static inline int s_fontsDeleted = 0;
+    static inline int s_deletedWhileSelected = 0;
+    static inline GetDCFunction s_getDC = nullptr;
+    static inline ReleaseDCFunction s_releaseDC = nullptr;
+    static inline DeleteObjectFunction s_deleteObject = nullptr;
+    ImportOverride m_getDC{ "user32.dll", "GetDC", &GetDCWatched, &s_getDC };
+    ImportOverride m_releaseDC{ "user32.dll", "ReleaseDC", &ReleaseDCWatched, &s_releaseDC };
+    ImportOverride m_deleteObject{ "gdi32.dll", "DeleteObject", &DeleteObjectWatched, &s_deleteObject };
+};
+
+// A font may be deleted only once no display context holds it. Windows refuses to delete a
+// selected object and keeps it: one GDI object lost at every measurement. Wine deletes it once
+// it is deselected, so no count of objects shows the fault there; the calls do.
+TEST_F(WidthTest, EachMeasuringFontIsDeletedOnlyOnceNoDisplayContextHoldsIt)
+{
+    dlg.dlg.m_blockedList.AddString("VxWid font short");
+    dlg.dlg.m_blockedList.AddString(("VxWid font " + std::string(60, 'W')).c_str());
+    FontDeletionWatch watch;
+    ASSERT_TRUE(watch.found()) << "this program imports no GetDC, ReleaseDC or DeleteObject";
+    dlg.dlg.FitBlockedListWidth();
+    EXPECT_EQ(watch.fontsDeleted(), 2) << "a font for each title";
+    EXPECT_EQ(watch.deletedWhileSelected(), 0) << "deleted while a display context still held it";
+    EXPECT_EQ(watch.held(), 0u) << "every display context is released";
 }
 
 // Each measurement makes its own font and display context. Leaking either once per call
