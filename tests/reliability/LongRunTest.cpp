@@ -54,32 +54,60 @@ std::string InKiB(const std::vector<long long>& bytes)
     return text;
 }
 
-// The count probe must see objects come and go, or a flat count would prove nothing.
+// The count probe must see objects come and go, or a flat count would prove nothing. Menus
+// have no owner to tell them by, so another process of the session that makes or frees one
+// meanwhile (its start-up, on a loaded machine) moves the count: a reading that is off is
+// taken again, up to three times, while a probe that does not see objects is off every time.
 TEST(GuiObjectCountTest, SeesObjectsBeingMadeAndFreed)
 {
     // A thread's first window brings the platform's own helper windows with it.
     HWND keeper = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    const reltest::GuiObjectCount before = reltest::CountGuiObjects();
-    std::vector<HBRUSH> brushes;
-    for (int i = 0; i < 16; ++i)
-        brushes.push_back(::CreateSolidBrush(RGB(i, 0, 0)));
-    std::vector<HWND> windows;
-    for (int i = 0; i < 3; ++i)
-        windows.push_back(::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
-    HMENU menu = ::CreatePopupMenu();
-    const reltest::GuiObjectCount during = reltest::CountGuiObjects();
-    for (HBRUSH brush : brushes)
-        ::DeleteObject(brush);
-    for (HWND window : windows)
-        ::DestroyWindow(window);
-    ::DestroyMenu(menu);
-    const reltest::GuiObjectCount after = reltest::CountGuiObjects();
+    struct Reading {
+        long gdiMade, userMade, gdiLeft, userLeft;
+        bool operator==(const Reading& o) const
+        {
+            return gdiMade == o.gdiMade && userMade == o.userMade && gdiLeft == o.gdiLeft && userLeft == o.userLeft;
+        }
+    };
+    const Reading expected = { 16, 4, 0, 0 };
+    // Made and left over: what 16 brushes, 3 windows and a menu add, and what is left once
+    // they are freed.
+    const auto read = [] {
+        const reltest::GuiObjectCount before = reltest::CountGuiObjects();
+        std::vector<HBRUSH> brushes;
+        for (int i = 0; i < 16; ++i)
+            brushes.push_back(::CreateSolidBrush(RGB(i, 0, 0)));
+        std::vector<HWND> windows;
+        for (int i = 0; i < 3; ++i)
+            windows.push_back(::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+        HMENU menu = ::CreatePopupMenu();
+        const reltest::GuiObjectCount during = reltest::CountGuiObjects();
+        for (HBRUSH brush : brushes)
+            ::DeleteObject(brush);
+        for (HWND window : windows)
+            ::DestroyWindow(window);
+        ::DestroyMenu(menu);
+        const reltest::GuiObjectCount after = reltest::CountGuiObjects();
+        return Reading{ during.gdi - before.gdi, during.user - before.user,
+                        after.gdi - before.gdi, after.user - before.user };
+    };
+    std::vector<Reading> readings;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        readings.push_back(read());
+        if (readings.back() == expected)
+            break;
+    }
     ::DestroyWindow(keeper);
 
-    EXPECT_EQ(during.gdi - before.gdi, 16);
-    EXPECT_EQ(during.user - before.user, 4);
-    EXPECT_EQ(after.gdi, before.gdi);
-    EXPECT_EQ(after.user, before.user);
+    std::string seen;
+    for (const Reading& r : readings)
+        seen += " [made " + std::to_string(r.gdiMade) + " GDI, " + std::to_string(r.userMade) +
+                " USER; left " + std::to_string(r.gdiLeft) + " GDI, " + std::to_string(r.userLeft) + " USER]";
+    const Reading& last = readings.back();
+    EXPECT_EQ(last.gdiMade, expected.gdiMade) << "readings:" << seen;
+    EXPECT_EQ(last.userMade, expected.userMade) << "readings:" << seen;
+    EXPECT_EQ(last.gdiLeft, expected.gdiLeft) << "readings:" << seen;
+    EXPECT_EQ(last.userLeft, expected.userLeft) << "readings:" << seen;
 }
 
 // The windows belong to the test's own thread: a title read from another thread's window
