@@ -9,11 +9,11 @@
 # ended: CTest still sees the suite's exit status and still kills the suite itself on a timeout.
 #
 # The copier then waits for the session to end, so that the next suite on this desktop starts
-# a session of its own. A session mostly ends in seconds, but on a stalled machine a wineserver
-# can linger for minutes, and the next suite's Wine then fails to reach it. So the wait is
-# long, and a session still running after a minute is said in the output with what it still
-# runs; one still running at the end of the wait is left to the test command, which ends it
-# when it is done.
+# a session of its own: at once when only Wine's own programs are left. A session mostly ends
+# in seconds, but on a stalled machine a wineserver can linger for minutes, and the next
+# suite's Wine then fails to reach it. So the wait is long, and a session still running after
+# a minute is said in the output with what it still runs; one still running at the end of the
+# wait is left to the test command, which ends it when it is done.
 set -eu
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
@@ -35,14 +35,32 @@ session_ended() {
   [ "$status" -ne 124 ]
 }
 
-# The Wine processes of this prefix that still run, described a line each.
-describe_session() {
-  local dir pids=()
+# The Wine processes of this prefix that still run, a PID a line.
+session_pids() {
+  local dir
   for dir in /proc/[0-9]*; do
     case $(readlink "$dir/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
     tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
-    pids+=("${dir#/proc/}")
+    echo "${dir#/proc/}"
   done
+}
+
+# Whether only Wine's own programs are left, which a session starts and ends by itself: they
+# take seconds to go, so the session is ended at once. Anything else the suite left is waited
+# for, and named should it not end.
+wine_own=" wineserver wineserver64 services.exe explorer.exe winedevice.exe plugplay.exe svchost.exe rpcss.exe "
+only_wine_own_left() {
+  local pid name
+  for pid in $(session_pids); do
+    name=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
+    [[ $wine_own == *" $name "* ]] || return 1
+  done
+}
+
+# The Wine processes of this prefix that still run, described a line each.
+describe_session() {
+  local pids
+  mapfile -t pids < <(session_pids)
   if [ ${#pids[@]} -gt 0 ]; then
     describe_processes "${pids[@]}" | sed 's/^/run-suite: /'
   else
@@ -55,6 +73,7 @@ describe_session() {
 (
   tail -n +1 -s 0.1 -f --pid=$$ "$out"
   rm -f "$out"
+  if only_wine_own_left; then "$server" -k >/dev/null 2>&1 || true; fi
   session_ended 60 && exit 0
   echo "run-suite: Wine's session was still running 60 s after the suite ended; still there:"
   describe_session
