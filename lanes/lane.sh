@@ -3,8 +3,8 @@
 #   lane.sh root                                  make the Debian 13 root, or see that it is current
 #   lane.sh build SYSTEM ARCH TREE [PRODUCT]      build a tree here or in the root (PRODUCT: the
 #                                                 i686 tree whose program an x86_64 tree checks)
-#   lane.sh suite LANE SYSTEM ARCH DPI TREE SUITE RESOURCE
-#                                                 run one suite on the desktop CTest gave it
+#   lane.sh suite LANE SYSTEM ARCH DPI TREE SUITE DESKTOP
+#                                                 run one suite on the lane's desktop DESKTOP
 #   lane.sh skip REASON                           say why a lane is not run here, and skip
 # Trees are named relative to the clone. What a lane's suites write (Wine prefixes, Xvfb's logs,
 # CTest's Testing/) is kept in build-lanes/LANE/desktop-K/, a folder for each desktop.
@@ -160,12 +160,7 @@ case $command in
   build_here)
     build_here "$@" ;;
   suite)
-    # CTest names the desktop it gave in CTEST_RESOURCE_GROUP_0_<RESOURCE>, as id:K,slots:1;
-    # run alone, without CTest's resources, a suite takes the first.
-    given=CTEST_RESOURCE_GROUP_0_${7^^}
-    id=${!given:-id:1}
-    id=${id#id:}
-    on "$2" suite_here "$3" "$4" "$5" "$6" "$lanes_rel/$1/desktop-${id%%,*}" ;;
+    on "$2" suite_here "$3" "$4" "$5" "$6" "$lanes_rel/$1/desktop-$7" ;;
   suite_here)
     suite_here "$@" ;;
   skip)

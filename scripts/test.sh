@@ -8,9 +8,9 @@
 # check) goes to VINDREL_RUN_DIR when it is set, else into the build tree: so several runs can
 # share one tree, as the lanes do. VINDREL_NO_BUILD=1 runs the suites of a tree that is built
 # already, without configuring or building it.
-# Suites run two at a time, each on a desktop of its own, where two or more CPUs are ours
-# (much of a suite's time is spent waiting for a timer or a bound); VINDREL_DESKTOPS sets how
-# many run at once.
+# Suites run two at a time where two or more CPUs are ours (much of a suite's time is spent
+# waiting for a timer or a bound), on four desktops: the long run keeps one to itself
+# (tests/CMakeLists.txt). VINDREL_DESKTOPS=1 runs them one at a time, on one desktop.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 choose_arch
@@ -35,29 +35,23 @@ if [ -n "${VINDREL_RUN_DIR:-}" ]; then
   tests=$VINDREL_RUN_DIR
 fi
 desktops=${VINDREL_DESKTOPS:-$(($(nproc) >= 2 ? 2 : 1))}
-if ! [[ $desktops =~ ^[1-9][0-9]*$ ]]; then
-  step_failed "run the suites" 2 "VINDREL_DESKTOPS must be a whole number from 1, not '$desktops'"
-  exit 2
-fi
+case $desktops in
+  1) opened=1 ;;
+  2) opened=4 ;;
+  *) step_failed "run the suites" 2 "VINDREL_DESKTOPS must be 1 or 2, not '$desktops'"
+     exit 2 ;;
+esac
 . "$vindrel_root/scripts/wine-env.sh"
 enter_test_desktop
 
-# Each suite asks CTest for one desktop (tests/CMakeLists.txt), and CTest hands out those
-# written here; run-suite.sh reads the display and the prefix of the one it got.
+# Each suite names its desktop and holds it through a CTest lock (tests/CMakeLists.txt);
+# run-suite.sh reads the display and the prefix written here for it.
 export VINDREL_DESKTOPS_DIR=$wine_run_dir/desktops
 rm -rf "$VINDREL_DESKTOPS_DIR"
-open_more_desktops "$desktops" "$VINDREL_DESKTOPS_DIR" || exit 1
-resources=$VINDREL_DESKTOPS_DIR/resources.json
-{
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": ['
-  for ((k = 1; k <= desktops; k++)); do
-    printf '%s{"id": "%d", "slots": 1}' "$([ "$k" -eq 1 ] || echo ', ')" "$k"
-  done
-  printf ']}]}\n'
-} >"$resources"
+open_more_desktops "$opened" "$VINDREL_DESKTOPS_DIR" || exit 1
 # In the background, so that a signal to this script ends CTest and the desktops at once
 # (bash runs a trap only once the command in the foreground is done).
-ctest --test-dir "$tests" --output-on-failure -j "$desktops" --resource-spec-file "$resources" "$@" &
+ctest --test-dir "$tests" --output-on-failure -j "$desktops" "$@" &
 ctest_pid=$!
 trap 'kill "$ctest_pid" 2>/dev/null; exit 130' INT TERM
 wait "$ctest_pid"

@@ -166,7 +166,7 @@ TEST_F(BlockingTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
     TestWindow owner({ "VxBlk owner" });
     std::vector<std::unique_ptr<TestWindow>> windows;
     for (const ScanCase& c : cases) {
-        WindowSpec options{ c.title };
+        WindowTraits options{ c.title };
         options.visible = c.kind != Kind::Hidden;
         if (c.kind == Kind::Child)
             options.parent = owner.hwnd();
@@ -203,7 +203,7 @@ TEST_F(BlockingTest, ARebuildStartsFromAnEmptyListWithNothingSelected)
     dlg.dlg.RefreshOpenWindows();
     const std::vector<std::string> baseline = dlg.openEntries();
 
-    auto stale = std::make_unique<TestWindow>(WindowSpec{ "VxBlk stale" });
+    auto stale = std::make_unique<TestWindow>(WindowTraits{ "VxBlk stale" });
     TestWindow hiding({ "VxBlk hiding" });
     dlg.dlg.RefreshOpenWindows();
     ASSERT_EQ(Mine(dlg.openEntries()), (std::vector<std::string>{ "VxBlk hiding", "VxBlk stale" }));
@@ -356,7 +356,7 @@ TEST_F(BlockingTest, ATickWithNothingToCloseSendsNothingAndLeavesTheOpenList)
         SCOPED_TRACE(c.what);
         for (const std::string& title : c.blocked)
             Block(title);
-        auto leaving = std::make_unique<TestWindow>(WindowSpec{ "VxBlk leaving" });
+        auto leaving = std::make_unique<TestWindow>(WindowTraits{ "VxBlk leaving" });
         dlg.dlg.RefreshOpenWindows();
         const std::vector<std::string> before = dlg.openEntries();
         leaving.reset();
@@ -564,7 +564,7 @@ TEST_F(BlockingTest, AHungTargetHoldsTheSweepAtMostTheBoundAndLaterTicksNotAtAll
             target = std::make_unique<HungTarget>(hungTitle);
             if (target->window() == nullptr)
                 return DWORD{ 0 };
-            afterWindow = std::make_unique<TestWindow>(WindowSpec{ afterTitle });
+            afterWindow = std::make_unique<TestWindow>(WindowTraits{ afterTitle });
             reads = TitleReads(probe);
             Watchdog watchdog(kRescueAfterMs, [&] { target->release(); });
             return tickMs();
@@ -610,7 +610,7 @@ TEST_F(BlockingTest, ATargetAskingItsOwnQuestionDoesNotDeadlockTheSweep)
             answerNo();
             PumpUntil([&] { return FindOwnedDialog(window->hwnd()) == nullptr; }, 5000);
         }
-        window = std::make_unique<TestWindow>(WindowSpec{ "VxBlk asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
+        window = std::make_unique<TestWindow>(WindowTraits{ "VxBlk asking", true, nullptr, nullptr, OnClose::AskOnWmClose });
         Watchdog watchdog(kRescueAfterMs, answerNo);
         return TimedTick(dlg.hwnd());
     });

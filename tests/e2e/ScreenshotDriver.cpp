@@ -16,11 +16,11 @@ int main()
 
     std::vector<std::unique_ptr<vtest::TestWindow>> windows;
     for (const char* title : openTitles)
-        windows.push_back(std::make_unique<vtest::TestWindow>(vtest::WindowSpec{ title }));
+        windows.push_back(std::make_unique<vtest::TestWindow>(vtest::WindowTraits{ title }));
     // Blocked pop-ups refuse the Close command, so the picture does not change at a tick.
     for (const char* title : blockedTitles)
         windows.push_back(std::make_unique<vtest::TestWindow>(
-            vtest::WindowSpec{ title, true, nullptr, nullptr, vtest::OnClose::Refuse }));
+            vtest::WindowTraits{ title, true, nullptr, nullptr, vtest::OnClose::Refuse }));
 
     vtest::RunningVindrel vindrel;
     if (!vindrel.running()) {

@@ -22,7 +22,7 @@ TEST(VanishingWindowTest, GoneBetweenTheScanAndThePickItsTitleIsStillBlocked)
     const std::string prefix = reltest::UniquePrefix("gone");
     const std::string title = prefix + "before the pick";
     vtest::OpenBlockerDlg dlg;
-    auto target = std::make_unique<vtest::TestWindow>(vtest::WindowSpec{ title });
+    auto target = std::make_unique<vtest::TestWindow>(vtest::WindowTraits{ title });
     dlg.dlg.RefreshOpenWindows();
     target.reset();
     // Nothing has rebuilt the list since: the user still sees the window that has gone.

@@ -32,8 +32,8 @@ long NextSequence()
     return ++sequenceCounter;
 }
 
-TestWindow::TestWindow(WindowSpec options)
-    : m_spec(std::move(options))
+TestWindow::TestWindow(WindowTraits options)
+    : m_traits(std::move(options))
 {
     RegisterTestClass(&TestWindow::WndProc);
     m_thread = std::thread([this] { Run(); });
@@ -55,20 +55,20 @@ void TestWindow::Run()
     m_threadId = ::GetCurrentThreadId();
     DWORD style;
     HWND relative = nullptr;
-    if (m_spec.parent != nullptr) {
+    if (m_traits.parent != nullptr) {
         style = WS_CHILD | WS_BORDER;
-        relative = m_spec.parent;
-    } else if (m_spec.owner != nullptr) {
+        relative = m_traits.parent;
+    } else if (m_traits.owner != nullptr) {
         style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-        relative = m_spec.owner;
+        relative = m_traits.owner;
     } else {
         style = WS_OVERLAPPEDWINDOW;
     }
-    HWND hwnd = ::CreateWindowExA(0, kClassName, m_spec.title.c_str(), style, 40, 40, 240, 120,
+    HWND hwnd = ::CreateWindowExA(0, kClassName, m_traits.title.c_str(), style, 40, 40, 240, 120,
                                   relative, nullptr, ::GetModuleHandleA(nullptr), this);
     // Shown without activation, so that a test window never takes the focus from the
     // dialog under test (an activation change there would rebuild its open list).
-    if (hwnd != nullptr && m_spec.visible)
+    if (hwnd != nullptr && m_traits.visible)
         ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -108,7 +108,7 @@ LRESULT TestWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) != SC_CLOSE)
             break;
-        switch (m_spec.onClose) {
+        switch (m_traits.onClose) {
         case OnClose::Close:
             break;
         case OnClose::Refuse:
@@ -116,8 +116,8 @@ LRESULT TestWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         case OnClose::BusyThenClose: {
             // Only sent messages are taken: a posted one waits for the handler's end.
             const DWORD start = ::GetTickCount();
-            for (DWORD spent = 0; spent < m_spec.blockMs; spent = ::GetTickCount() - start) {
-                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, m_spec.blockMs - spent, QS_SENDMESSAGE);
+            for (DWORD spent = 0; spent < m_traits.blockMs; spent = ::GetTickCount() - start) {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, m_traits.blockMs - spent, QS_SENDMESSAGE);
                 MSG msg;
                 ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             }
@@ -133,7 +133,7 @@ LRESULT TestWindow::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_CLOSE:
-        if (m_spec.onClose == OnClose::AskOnWmClose) {
+        if (m_traits.onClose == OnClose::AskOnWmClose) {
             if (::MessageBoxA(hwnd, "Close this window?", "Question", MB_YESNO) == IDYES)
                 ::DestroyWindow(hwnd);
             return 0;

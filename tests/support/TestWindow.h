@@ -25,7 +25,7 @@ enum class OnClose {
                      // so default processing ignores further Close commands
 };
 
-struct WindowSpec {
+struct WindowTraits {
     std::string title;
     bool visible = true;
     HWND owner = nullptr;   // an owned pop-up
@@ -48,14 +48,14 @@ long NextSequence();
 
 class TestWindow {
 public:
-    explicit TestWindow(WindowSpec options);  // returns once the window exists
+    explicit TestWindow(WindowTraits options);  // returns once the window exists
     ~TestWindow();                         // the window is gone and its thread ended
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
 
     HWND hwnd() const { return m_hwnd; }
     DWORD threadId() const { return m_threadId; }
-    const std::string& title() const { return m_spec.title; }
+    const std::string& title() const { return m_traits.title; }
     bool exists() const { return ::IsWindow(m_hwnd) != FALSE; }
 
     std::vector<Received> received() const;
@@ -77,7 +77,7 @@ private:
     LRESULT Handle(HWND, UINT, WPARAM, LPARAM);
     void Run();
 
-    WindowSpec m_spec;
+    WindowTraits m_traits;
     HWND m_hwnd = nullptr;
     DWORD m_threadId = 0;
     std::thread m_thread;

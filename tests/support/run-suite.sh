@@ -17,12 +17,14 @@
 set -eu
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
-# When scripts/test.sh runs suites side by side, CTest gives each a desktop of its own (a
-# resource, held until this test has ended, the copier's wait included): test.sh wrote each
-# desktop's display and prefix to a file named for its id.
-if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}" ] && [ -n "${VINDREL_DESKTOPS_DIR:-}" ]; then
-  id=${CTEST_RESOURCE_GROUP_0_DESKTOPS#id:}
-  { read -r DISPLAY && read -r WINEPREFIX; } <"$VINDREL_DESKTOPS_DIR/${id%%,*}"
+# When scripts/test.sh runs suites side by side, each suite has a desktop of its own
+# (VINDREL_DESKTOP, held through a CTest lock until this test has ended, the copier's wait
+# included): test.sh wrote each desktop's display and prefix to a file named for its number.
+# Where it opened only the first, it runs one suite at a time.
+if [ -n "${VINDREL_DESKTOPS_DIR:-}" ]; then
+  desktop=$VINDREL_DESKTOPS_DIR/${VINDREL_DESKTOP:-1}
+  [ -f "$desktop" ] || desktop=$VINDREL_DESKTOPS_DIR/1
+  { read -r DISPLAY && read -r WINEPREFIX; } <"$desktop"
   export DISPLAY WINEPREFIX
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/vindrel-suite.XXXXXX")

@@ -129,7 +129,7 @@ TEST_F(WidthTest, OpenListExtentIsTheWidestTitleWiderThanTheList)
             continue;  // no title of that width in this font: reported as a skip below
         std::vector<std::unique_ptr<TestWindow>> windows;
         for (const std::string& title : c.titles)
-            windows.push_back(std::make_unique<TestWindow>(WindowSpec{ title }));
+            windows.push_back(std::make_unique<TestWindow>(WindowTraits{ title }));
         dlg.dlg.RefreshOpenWindows();
 
         ASSERT_EQ(Mine(dlg.openEntries()).size(), c.titles.size()) << "all of ours are listed";
@@ -168,7 +168,7 @@ TEST_F(WidthTest, OpenListExtentDependsOnItsTitlesNotOnThePreviousRebuildsBars)
             {
                 std::vector<std::unique_ptr<TestWindow>> windows;
                 for (const std::string& title : TitlesShowing(before))
-                    windows.push_back(std::make_unique<TestWindow>(WindowSpec{ title }));
+                    windows.push_back(std::make_unique<TestWindow>(WindowTraits{ title }));
                 dlg.dlg.RefreshOpenWindows();
                 ASSERT_EQ(BarsOf(dlg.openList()), before) << "the previous rebuild shows the bars it should";
                 EXPECT_EQ(EmptyListClientWidth(dlg.openList()), client) << "the oracle sees through the bars";
