@@ -189,6 +189,17 @@ process_tree() {
   done
 }
 
+# The Wine processes of a prefix that still run, a PID a line (zombies left out).
+# Usage: prefix_pids PREFIX
+prefix_pids() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    case $(readlink "$dir/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$1" || continue
+    echo "${dir#/proc/}"
+  done
+}
+
 # One line for each process: its PID, name and state, where it waits in the kernel (the
 # first frames of its stack where they can be read, else its wait channel), its command line.
 describe_processes() {

@@ -234,6 +234,10 @@ stop_wine_env() {
     if [ -n "$prefix" ] && [ -d "$prefix" ]; then
       WINEPREFIX=$prefix wine_server -k >/dev/null 2>&1 || true
       WINEPREFIX=$prefix wine_server -w >/dev/null 2>&1 || true
+      # A Wine program that was starting as its server was ended can outlive it, with no
+      # server to end it: whatever of this prefix is left goes too.
+      # shellcheck disable=SC2046  # one PID a word
+      kill -KILL $(prefix_pids "$prefix") 2>/dev/null || true
     fi
   done
   end_xvfb

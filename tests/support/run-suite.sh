@@ -37,15 +37,7 @@ session_ended() {
   [ "$status" -ne 124 ]
 }
 
-# The Wine processes of this prefix that still run, a PID a line.
-session_pids() {
-  local dir
-  for dir in /proc/[0-9]*; do
-    case $(readlink "$dir/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
-    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" || continue
-    echo "${dir#/proc/}"
-  done
-}
+session_pids() { prefix_pids "${WINEPREFIX:-}"; }
 
 # Whether only Wine's own programs are left, which a session starts and ends by itself: they
 # take seconds to go, so the session is ended at once. Anything else the suite left is waited
