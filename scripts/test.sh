@@ -9,8 +9,9 @@
 # share one tree, as the lanes do. VINDREL_NO_BUILD=1 runs the suites of a tree that is built
 # already, without configuring or building it.
 # Suites run two at a time where two or more CPUs are ours (much of a suite's time is spent
-# waiting for a timer or a bound), on four desktops: the long run keeps one to itself
-# (tests/CMakeLists.txt). VINDREL_DESKTOPS=1 runs them one at a time, on one desktop.
+# waiting for a timer or a bound), on as many desktops as the tree's desktops.txt names: the
+# long run keeps one to itself (tests/CMakeLists.txt). VINDREL_DESKTOPS=1 runs them one at a
+# time, on one desktop.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 choose_arch
@@ -37,7 +38,10 @@ fi
 desktops=${VINDREL_DESKTOPS:-$(($(nproc) >= 2 ? 2 : 1))}
 case $desktops in
   1) opened=1 ;;
-  2) opened=4 ;;
+  2) if ! opened=$(cat "$VINDREL_BUILD/desktops.txt" 2>/dev/null); then
+       step_failed "run the suites" 1 "$VINDREL_BUILD names no desktops (desktops.txt): build it again"
+       exit 1
+     fi ;;
   *) step_failed "run the suites" 2 "VINDREL_DESKTOPS must be 1 or 2, not '$desktops'"
      exit 2 ;;
 esac

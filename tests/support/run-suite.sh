@@ -37,15 +37,13 @@ session_ended() {
   [ "$status" -ne 124 ]
 }
 
-session_pids() { prefix_pids "${WINEPREFIX:-}"; }
-
 # Whether only Wine's own programs are left, which a session starts and ends by itself: they
 # take seconds to go, so the session is ended at once. Anything else the suite left is waited
 # for, and named should it not end.
 wine_own=" wineserver wineserver64 services.exe explorer.exe winedevice.exe plugplay.exe svchost.exe rpcss.exe "
 only_wine_own_left() {
   local pid name
-  for pid in $(session_pids); do
+  for pid in $(prefix_pids "${WINEPREFIX:-}"); do
     name=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
     [[ $wine_own == *" $name "* ]] || return 1
   done
@@ -54,7 +52,7 @@ only_wine_own_left() {
 # The Wine processes of this prefix that still run, described a line each.
 describe_session() {
   local pids
-  mapfile -t pids < <(session_pids)
+  mapfile -t pids < <(prefix_pids "${WINEPREFIX:-}")
   if [ ${#pids[@]} -gt 0 ]; then
     describe_processes "${pids[@]}" | sed 's/^/run-suite: /'
   else
