@@ -189,15 +189,17 @@ process_tree() {
   done
 }
 
-# The Wine processes of a prefix that still run, a PID a line (zombies left out).
+# The Wine processes of a prefix that still run, a PID a line (zombies, whose environment is
+# gone, left out). One grep reads every process's environment and one find looks at the few
+# that have the prefix: a fork for each process would cost a CPU-second on a busy machine.
 # Usage: prefix_pids PREFIX
 prefix_pids() {
-  local dir
-  for dir in /proc/[0-9]*; do
-    case $(readlink "$dir/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
-    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$1" || continue
-    echo "${dir#/proc/}"
-  done
+  local file exes=()
+  while IFS= read -r file; do
+    exes+=("${file%/environ}/exe")
+  done < <(grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null)
+  [ ${#exes[@]} -gt 0 ] || return 0
+  find "${exes[@]}" -maxdepth 0 -lname '*/wine*' -printf '%h\n' 2>/dev/null | cut -d/ -f3 || true
 }
 
 # One line for each process: its PID, name and state, where it waits in the kernel (the

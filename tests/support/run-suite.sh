@@ -44,7 +44,7 @@ wine_own=" wineserver wineserver64 services.exe explorer.exe winedevice.exe plug
 only_wine_own_left() {
   local pid name
   for pid in $(prefix_pids "${WINEPREFIX:-}"); do
-    name=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
+    read -r name 2>/dev/null <"/proc/$pid/comm" || continue
     [[ $wine_own == *" $name "* ]] || return 1
   done
 }
