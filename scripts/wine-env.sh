@@ -140,7 +140,7 @@ wine_font_dir() {
 # Links every font file of Wine's font folder into the prefix's Fonts folder and drops links
 # whose target has gone, so that the prefix follows the installed package.
 link_wine_fonts() {
-  local source fonts file
+  local source fonts
   if ! source=$(wine_font_dir); then
     step_failed "link Wine's fonts into the prefix" 1 "Wine's own fonts are missing (package fonts-wine)"
     return 1
@@ -148,10 +148,7 @@ link_wine_fonts() {
   fonts="$WINEPREFIX/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   find "$fonts" -maxdepth 1 -xtype l -delete
-  for file in "$source"/*; do
-    [ -f "$file" ] && ln -sfn "$file" "$fonts/"
-  done
-  return 0
+  find "$source" -maxdepth 1 -xtype f -exec ln -sf -t "$fonts" {} +
 }
 
 # Makes the prefix (wineboot), with or without Wine's virtual desktop, at prefix_dpi, and
