@@ -64,6 +64,12 @@ describe_session() {
 
 (
   tail -n +1 -s 0.1 -f --pid=$$ "$out"
+  # A suite always prints its own lines: one that printed nothing never got to run, and what
+  # of its session was there is the one clue left.
+  if [ ! -s "$out" ]; then
+    echo "run-suite: the suite ended having printed nothing: $*"
+    describe_session
+  fi
   rm -f "$out"
   if only_wine_own_left; then "$server" -k >/dev/null 2>&1 || true; fi
   session_ended 60 && exit 0
