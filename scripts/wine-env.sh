@@ -31,7 +31,9 @@ else
 fi
 wine_run() { "$wine_loader" "$@"; }
 wine_server() { "$wine_server_program" "$@"; }
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's errors only, none of its notes: with none at all, a program whose DLLs fail to load
+# or to initialise ends at once with a non-zero status and says nothing.
+export WINEDEBUG=${WINEDEBUG:--all,err+all}
 # Keep wineboot from offering to download Mono and Gecko: nothing here uses them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
