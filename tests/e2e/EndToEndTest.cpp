@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/Remote.h"
@@ -49,6 +51,50 @@ std::string MessagesSince(const TestWindow& target, const std::vector<Received>&
     }
     return text;
 }
+
+// A timer of one period on a thread of this process, set as it is made: when it fires tells
+// how late this run's load held a timer, as it may hold the program's.
+class ControlTimer {
+public:
+    explicit ControlTimer(DWORD periodMs)
+        : m_stop(::CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_thread([this, periodMs] { Run(periodMs); })
+    {
+    }
+    ~ControlTimer()
+    {
+        ::SetEvent(m_stop);
+        m_thread.join();
+        ::CloseHandle(m_stop);
+    }
+    ControlTimer(const ControlTimer&) = delete;
+    ControlTimer& operator=(const ControlTimer&) = delete;
+
+    bool fired() const { return m_fired; }
+    DWORD setAt() const { return m_setAt; }
+    DWORD firedAt() const { return m_firedAt; }
+
+private:
+    void Run(DWORD periodMs)
+    {
+        m_setAt = ::GetTickCount();
+        const UINT_PTR id = ::SetTimer(nullptr, 0, periodMs, nullptr);
+        MSG msg;
+        while (::MsgWaitForMultipleObjects(1, &m_stop, FALSE, INFINITE, QS_TIMER) == WAIT_OBJECT_0 + 1) {
+            if (::PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                m_firedAt = ::GetTickCount();
+                m_fired = true;
+                break;
+            }
+        }
+        ::KillTimer(nullptr, id);
+    }
+
+    HANDLE m_stop;
+    std::atomic<DWORD> m_setAt{ 0 };
+    std::atomic<DWORD> m_firedAt{ 0 };
+    std::atomic<bool> m_fired{ false };
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -140,10 +186,12 @@ TEST(VindrelEndToEnd, EveryWayOfEndingEndsTheProcess)
 }
 
 // The timer is set after the program is started and before its dialog shows. So a tick less
-// than the period after the start is early on any machine; how late one may come grows with
-// how slowly the program started in this run, since load delays both alike. The sweep's time
-// is when its Close command reached the target, on the target's own thread: the window going
-// is the target's own work after that.
+// than the period after the start is early on any machine. How late one may come is measured
+// in the same run: a timer of the same period set as the dialog showed fires after the
+// program's was due, as late as load held timers meanwhile; the sweep may come after it by a
+// margin that grows with how slowly the program started, since load delays both alike. The
+// sweep's time is when its Close command reached the target, on the target's own thread: the
+// window going is the target's own work after that.
 TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNotBefore)
 {
     constexpr DWORD kPeriodMs = 7500;
@@ -153,13 +201,15 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     const DWORD startedAt = ::GetTickCount();
     RunningVindrel vindrel;
     ASSERT_TRUE(vindrel.running());
+    ControlTimer control(kPeriodMs);
     ASSERT_TRUE(vindrel.pickOpen(target.title())) << Joined(vindrel.openEntries());
     const DWORD startupMs = vindrel.appearedAt() - startedAt;
-    const DWORD latestMs = kPeriodMs + std::max<DWORD>(kLateMarginMs, 2 * startupMs);
+    const DWORD marginMs = std::max<DWORD>(kLateMarginMs, 2 * startupMs);
 
-    // Waits a period past the latest, so that a late close is told apart from none; looks once
-    // more at the end, in case this thread was held across the deadline itself.
-    const DWORD giveUpMs = latestMs + kPeriodMs;
+    // Waits two periods past the latest a close may come at without load, so that a late close
+    // is told apart from none; looks once more at the end, in case this thread was held across
+    // the deadline itself.
+    const DWORD giveUpMs = 3 * kPeriodMs + marginMs;
     const DWORD sinceAppeared = ::GetTickCount() - vindrel.appearedAt();
     WaitFor([&] { return !target.exists(); }, sinceAppeared < giveUpMs ? giveUpMs - sinceAppeared : 0);
     const std::vector<Received> commands = target.closeCommandsReceived();
@@ -170,5 +220,10 @@ TEST(VindrelEndToEnd, TheFirstSweepComesAboutSevenAndAHalfSecondsAfterStartAndNo
     ASSERT_EQ(commands.size(), 1u);
     const DWORD sweptAt = commands[0].tickCount;
     EXPECT_GE(sweptAt - startedAt, kPeriodMs - kClockSlackMs) << "the first sweep came before its tick was due";
-    EXPECT_LE(sweptAt - vindrel.appearedAt(), latestMs) << "the program took " << startupMs << " ms to start";
+
+    ASSERT_TRUE(WaitFor([&] { return control.fired(); }, giveUpMs)) << "the control timer did not fire";
+    const long controlLateMs = static_cast<long>(control.firedAt() - control.setAt()) - static_cast<long>(kPeriodMs);
+    EXPECT_LE(sweptAt - vindrel.appearedAt(), control.firedAt() - vindrel.appearedAt() + marginMs)
+        << "the program took " << startupMs << " ms to start; a timer of the same period set as its dialog"
+        << " showed came " << controlLateMs << " ms late";
 }
