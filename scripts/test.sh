@@ -45,6 +45,9 @@ case $desktops in
   *) step_failed "run the suites" 2 "VINDREL_DESKTOPS must be 1 or 2, not '$desktops'"
      exit 2 ;;
 esac
+# Every error Wine prints: only a failed suite's output is shown, and there it may say why a
+# session could not make windows. (The run command keeps to the loader's.)
+export WINEDEBUG=${WINEDEBUG:--all,err+all}
 . "$vindrel_root/scripts/wine-env.sh"
 enter_test_desktop
 
