@@ -33,7 +33,7 @@ wine_run() { "$wine_loader" "$@"; }
 wine_server() { "$wine_server_program" "$@"; }
 # Only the loader's errors: with none at all, a program whose DLLs fail to load or to
 # initialise ends at once with a non-zero status and says nothing. Wine's other errors are
-# left out, since newer Wines print some in every session (no Vulkan, no host name).
+# left out, since newer Wines print some in ordinary sessions (no Vulkan, no host name).
 export WINEDEBUG=${WINEDEBUG:--all,err+module}
 # Keep wineboot from offering to download Mono and Gecko: nothing here uses them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
