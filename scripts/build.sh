@@ -15,6 +15,14 @@ case $arch in
 esac
 build=$(build_tree "$arch")
 step "install the packages" "$vindrel_root/scripts/setup.sh"
+# One build of a tree at a time: a second run on the same tree (a lane beside a test run)
+# waits for the first rather than running the build tool in the same folder at once.
+mkdir -p "$build"
+exec {tree_lock}>"$build/.vindrel-build.lock"
+if ! flock -w 1800 "$tree_lock"; then
+  step_failed "build the $arch build" 1 "another build of $build held it for 30 minutes"
+  exit 1
+fi
 # Always given, empty too: a tree configured once with another's program must not keep it.
 product=()
 [ "$arch" = i686 ] || product=(-DVINDREL_PRODUCT_TREE="${VINDREL_PRODUCT_TREE:-}")

@@ -36,26 +36,27 @@ step_failed() {
 }
 
 step() {
-  local name=$1 status=0 out
+  local name=$1 status=0 line last=""
   shift
-  out=$(mktemp)
-  # The command's own status, whether or not the caller has pipefail set.
-  { "$@" 2>&1 | tee "$out"; status=${PIPESTATUS[0]}; } || true
-  [ "$status" -eq 0 ] || step_failed "$name" "$status" "$(last_line "$out")"
-  rm -f "$out"
+  # The output shows as it comes, and its last line that is not blank is kept for the why:
+  # no file of its own, so a step that is killed leaves nothing behind.
+  while IFS= read -r line || [ -n "$line" ]; do
+    printf '%s\n' "$line"
+    [[ $line != *[![:space:]]* ]] || last=$line
+  done < <("$@" 2>&1)
+  wait $! || status=$?
+  [ "$status" -eq 0 ] || step_failed "$name" "$status" "$last"
   return "$status"
 }
 
 quiet_step() {
   local name=$1 status=0 out
   shift
-  out=$(mktemp)
-  "$@" >"$out" 2>&1 || status=$?
+  out=$("$@" 2>&1) || status=$?
   if [ "$status" -ne 0 ]; then
-    cat "$out" >&2
-    step_failed "$name" "$status" "$(last_line "$out")"
+    printf '%s\n' "$out" >&2
+    step_failed "$name" "$status" "$(last_line <(printf '%s\n' "$out"))"
   fi
-  rm -f "$out"
   return "$status"
 }
 

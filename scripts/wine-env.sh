@@ -1,10 +1,10 @@
-# Sourced by the run and test commands: a private Xvfb display and a private Wine prefix,
-# both ended by stop_wine_env, which the caller arranges to run on exit.
+# Sourced by the commands that run Wine: a private Xvfb display and a private Wine prefix.
+# The run, bench and screenshot commands enter one desktop (enter_test_desktop, ended by
+# stop_wine_env on exit); each suite has one of its own (tests/support/run-suite.sh), its
+# prefix copied from the tree's template (copy_prefix_template).
 # Needs VINDREL_BUILD set to the build tree; VINDREL_ARCH (i686 unless set) is its build.
-# The prefix and Xvfb's log are kept in VINDREL_RUN_DIR when it is set (a run of its own in a
-# tree that others share), else in the build tree.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-wine_run_dir=${VINDREL_RUN_DIR:-$VINDREL_BUILD}
+wine_run_dir=$VINDREL_BUILD
 
 # The x86_64 build runs under Wine's 64-bit loader and server, named outright: Debian's wine
 # and wineserver commands choose the 32-bit ones whenever wine32 is installed, even on a
@@ -35,8 +35,9 @@ wine_server() { "$wine_server_program" "$@"; }
 # initialise ends at once with a non-zero status and says nothing. Wine's other errors are
 # left out, since newer Wines print some in ordinary sessions (no Vulkan, no host name).
 export WINEDEBUG=${WINEDEBUG:--all,err+module}
-# Keep wineboot from offering to download Mono and Gecko: nothing here uses them.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Keep wineboot from offering to download Mono and Gecko, which nothing here uses, and from
+# writing menu entries for the prefix's programs into the user's home.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
 
 xvfb_pid=""
 # The size of Wine's virtual desktop, in which tests, benchmarks and screenshots run.
@@ -68,7 +69,9 @@ try_xvfb() {
   local log=$1 fifo display="" got=0 status=0 why before said
   echo "--- Xvfb started $(date '+%F %T')" >>"$log"
   before=$(wc -l <"$log")
-  fifo=$(mktemp -u)
+  # Beside the log, not in /tmp: a start that is killed leaves nothing outside the tree.
+  fifo=$log.fifo
+  rm -f "$fifo"
   mkfifo "$fifo"
   # No GLX: nothing here draws with OpenGL, and with it Xvfb loads Mesa's software renderer,
   # whose CPU detection moves Xvfb onto every CPU in turn, which on busy CPUs can stall its
@@ -184,7 +187,7 @@ prepare_prefix() {
     quiet_step "set the prefix's pixels per inch" \
       wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f || return 1
     # The registry is saved when the wineserver ends; the next process reads the new value.
-    quiet_step "save the prefix's registry" wine_server -w || return 1
+    quiet_step "save the prefix's registry" timeout 120 "$wine_server_program" -w || return 1
     echo "$want" >"$stamp"
   fi
   link_wine_fonts
@@ -199,50 +202,83 @@ enter_test_desktop() {
   prepare_prefix "$wine_run_dir/wineprefix" desktop || exit 1
 }
 
-# More desktops, for suites that run side by side (scripts/test.sh): desktop K, from 2 on,
-# has an Xvfb and a prefix (wineprefix-K) of its own, so that suites on different desktops
-# neither see each other's windows nor take each other's focus. Each desktop, the first
-# too, is written to DIR/K as its display and its prefix, for tests/support/run-suite.sh.
-# Usage: open_more_desktops COUNT DIR
-more_xvfb_pids=()
-more_prefixes=()
-open_more_desktops() {
-  local count=$1 dir=$2 k first_display=$DISPLAY first_pid=$xvfb_pid first_prefix=$WINEPREFIX
-  local pids=() failed=0 pid
-  mkdir -p "$dir"
-  printf '%s\n%s\n' "$first_display" "$first_prefix" >"$dir/1"
-  for ((k = 2; k <= count; k++)); do
-    start_xvfb "$wine_run_dir/xvfb-$k.log" || { failed=1; break; }
-    more_xvfb_pids+=("$xvfb_pid")
-    more_prefixes+=("$wine_run_dir/wineprefix-$k")
-    printf '%s\n%s\n' "$DISPLAY" "$wine_run_dir/wineprefix-$k" >"$dir/$k"
-    # The prefixes are made side by side: each takes a wineboot's time the first time.
-    (prepare_prefix "$wine_run_dir/wineprefix-$k" desktop) &
-    pids+=($!)
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" || failed=1
-  done
-  export DISPLAY=$first_display WINEPREFIX=$first_prefix
-  xvfb_pid=$first_pid
-  return "$failed"
+# The suites' prefix: made once for the tree at prefix_dpi (a wineboot's time), then copied for
+# each suite as a tree of hard links (milliseconds, no disk). Wine replaces its registry files
+# when it saves them, and they are copied whole besides; a template file changed in place all
+# the same is seen by its time, and the template made again.
+prefix_template=$VINDREL_BUILD/wineprefix-template-${prefix_dpi}dpi
+
+# Makes the template, or sees that it is current. Under the template's lock, which
+# copy_prefix_template takes too, so that runs side by side make it once.
+ready_prefix_template() {
+  local lock status=0
+  exec {lock}>"$prefix_template.lock"
+  if ! flock -w 600 -x "$lock"; then
+    step_failed "make the suites' Wine prefix" 1 "another run held $prefix_template.lock for 10 minutes"
+    return 1
+  fi
+  make_prefix_template || status=$?
+  exec {lock}>&-
+  return "$status"
+}
+
+make_prefix_template() {
+  local stamp=$prefix_template/.vindrel-ready
+  if [ -f "$stamp" ] && [ -n "$(find "$prefix_template" -type f -newer "$stamp" -print -quit)" ]; then
+    echo "wine-env: a file of $prefix_template changed after it was made: making it again" >&2
+    rm -rf "$prefix_template"
+  fi
+  (prepare_prefix "$prefix_template" desktop)
+}
+
+# A suite's own prefix at DIR, copied from the template (made first if need be).
+# Usage: copy_prefix_template DIR
+copy_prefix_template() {
+  local dir=$1 lock status=0 reg
+  exec {lock}>"$prefix_template.lock"
+  if ! flock -w 600 -x "$lock"; then
+    step_failed "copy the suites' Wine prefix" 1 "another run held $prefix_template.lock for 10 minutes"
+    return 1
+  fi
+  if make_prefix_template && cp -al "$prefix_template" "$dir"; then
+    for reg in "$prefix_template"/*.reg; do
+      cp --remove-destination "$reg" "$dir/" || status=1
+    done
+  else
+    status=1
+  fi
+  exec {lock}>&-
+  [ "$status" -eq 0 ] || step_failed "copy the suites' Wine prefix" 1 "from $prefix_template to $dir"
+  return "$status"
+}
+
+# Wine, and fontconfig under it, keep what they write under the home: for the suites, a folder
+# of the tree, never the user's. A suite's display is its own Xvfb, which needs no key.
+use_tree_home() {
+  export HOME=$VINDREL_BUILD/wine-home
+  export XDG_CACHE_HOME=$HOME/.cache XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
+  unset XAUTHORITY
+  mkdir -p "$HOME"
+}
+
+# Ends the Wine session of a prefix: its server asked to end them all, then whatever of it is
+# left killed, each wait bounded. Wine's lock folder for the prefix goes too, since a prefix of
+# a suite is used once.
+# Usage: end_wine_session PREFIX
+end_wine_session() {
+  local prefix=$1 id
+  [ -d "$prefix" ] || return 0
+  WINEPREFIX=$prefix timeout 10 "$wine_server_program" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix timeout 20 "$wine_server_program" -w >/dev/null 2>&1 || true
+  # A Wine program that was starting as its server was ended can outlive it, with no server
+  # to end it.
+  # shellcheck disable=SC2046  # one PID a word
+  kill -KILL $(prefix_pids "$prefix") 2>/dev/null || true
+  id=$(stat -c 'server-%D-%i' "$prefix" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }')
+  rm -rf "${TMPDIR:-/tmp}"/wine-*/"$id" "${TMPDIR:-/tmp}/.wine-$(id -u)/$id" 2>/dev/null || true
 }
 
 stop_wine_env() {
-  local prefix pid
-  for prefix in "${WINEPREFIX:-}" "${more_prefixes[@]}"; do
-    if [ -n "$prefix" ] && [ -d "$prefix" ]; then
-      WINEPREFIX=$prefix wine_server -k >/dev/null 2>&1 || true
-      WINEPREFIX=$prefix wine_server -w >/dev/null 2>&1 || true
-      # A Wine program that was starting as its server was ended can outlive it, with no
-      # server to end it: whatever of this prefix is left goes too.
-      # shellcheck disable=SC2046  # one PID a word
-      kill -KILL $(prefix_pids "$prefix") 2>/dev/null || true
-    fi
-  done
+  [ -z "${WINEPREFIX:-}" ] || end_wine_session "$WINEPREFIX"
   end_xvfb
-  for pid in "${more_xvfb_pids[@]}"; do
-    xvfb_pid=$pid
-    end_xvfb
-  done
 }

@@ -5,9 +5,9 @@ function(fail)
   message(FATAL_ERROR ${ARGN})
 endfunction()
 
-# A test run with a folder of its own (a lane beside others in one tree) packs in there.
-if(DEFINED ENV{VINDREL_RUN_DIR})
-  set(WORK_DIR $ENV{VINDREL_RUN_DIR}/release-zip)
+# The test's own folder (tests/support/run-suite.sh), unless WORK_DIR names one.
+if(NOT DEFINED WORK_DIR)
+  set(WORK_DIR $ENV{VINDREL_SUITE_DIR}/zip)
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND cpack --config ${CPACK_CONFIG} -B ${WORK_DIR}

@@ -1,4 +1,7 @@
 // The entry point of every test executable.
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "platform/framework/WinApp.h"
@@ -10,5 +13,14 @@ static CWinApp testApp;
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The runner counts a suite as finished only when this mark is there: a program whose
+    // session is ended from outside can exit with status 0 in the middle of a test.
+    if (const char* mark = std::getenv("VINDREL_SUITE_MARK")) {
+        if (FILE* file = std::fopen(mark, "wb")) {
+            std::fprintf(file, "%d\n", result);
+            std::fclose(file);
+        }
+    }
+    return result;
 }

@@ -1,84 +1,115 @@
 #!/usr/bin/env bash
-# Runs one suite under Wine for CTest: run-suite.sh LOADER PROGRAM [ARG...].
+# Runs one test for CTest, in a folder of its own: run-suite.sh NAME LIMIT [--plain] COMMAND...
 #
-# The suite writes to a file, which is copied to CTest as it grows, instead of to CTest's pipe.
-# The first Wine process of a session starts the session's own processes (the wineserver,
-# services, explorer's desktop, ...), and they inherit its output; CTest ends a test only when
-# its output ends. So one of them that did not end kept a suite that had passed waiting for its
-# timeout. The copier follows the file until this process, which becomes the suite's own, has
-# ended: CTest still sees the suite's exit status and still kills the suite itself on a timeout.
+# A suite (COMMAND is Wine's loader, the suite's program and its arguments) gets an Xvfb and a
+# Wine prefix of its own, made for this run and ended with it: never the user's display or
+# ~/.wine, and never another run's. --plain runs a command that needs neither (the zip's check)
+# the same way otherwise. The folder, named for the test, keeps the run's whole output, Xvfb's
+# log, and, should the suite fail, its prefix:
+#   ${VINDREL_RUNS_DIR:-BUILD/test-runs}/NAME/YYYYmmdd-HHMMSS.XXXX/
 #
-# The copier then waits for the session to end, so that the next suite on this desktop starts
-# a session of its own: at once when only Wine's own programs are left. A session mostly ends
-# in seconds, but on a stalled machine a wineserver can linger for minutes, and the next
-# suite's Wine then fails to reach it. So the wait is long, and a session still running after
-# a minute is said in the output with what it still runs; one still running at the end of the
-# wait is left to the test command, which ends it when it is done.
+# A suite passes only if it ran to its end: the test main writes a mark once its tests have
+# run, and a program whose session was ended from outside can exit with status 0 in the middle
+# of a test. The suite is given LIMIT seconds, then ended; CTest's own limit is a minute more,
+# for a hang of this script, so that the run's own end still tidies up after a suite that hung.
+#
+# The suite writes to a file that is copied to CTest as it grows: the Wine processes it starts
+# inherit its output, and CTest waits for the last writer before it ends a test.
 set -eu
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
-# When scripts/test.sh runs suites side by side, each suite has a desktop of its own
-# (VINDREL_DESKTOP, held through a CTest lock until this test has ended, the copier's wait
-# included): test.sh wrote each desktop's display and prefix to a file named for its number.
-# Where it opened only the first, it runs one suite at a time.
-if [ -n "${VINDREL_DESKTOPS_DIR:-}" ]; then
-  desktop=$VINDREL_DESKTOPS_DIR/${VINDREL_DESKTOP:-1}
-  [ -f "$desktop" ] || desktop=$VINDREL_DESKTOPS_DIR/1
-  { read -r DISPLAY && read -r WINEPREFIX; } <"$desktop"
-  export DISPLAY WINEPREFIX
+name=$1 limit=$2
+shift 2
+wine=yes
+if [ "$1" = --plain ]; then
+  wine=no
+  shift
 fi
-out=$(mktemp "${TMPDIR:-/tmp}/vindrel-suite.XXXXXX")
-server=${WINESERVER:-wineserver}
 
-# Waits up to $1 seconds for the session to end; true if it did.
-session_ended() {
-  local status=0
-  timeout "$1" "$server" -w >/dev/null 2>&1 || status=$?
-  [ "$status" -ne 124 ]
+say() { echo "run-suite: $*"; }
+fail_now() {
+  say "$*"
+  exit 1
 }
 
-# Whether only Wine's own programs are left, which a session starts and ends by itself: they
-# take seconds to go, so the session is ended at once. Anything else the suite left is waited
-# for, and named should it not end.
-wine_own=" wineserver wineserver64 services.exe explorer.exe winedevice.exe plugplay.exe svchost.exe rpcss.exe "
-only_wine_own_left() {
-  local pid name
-  for pid in $(prefix_pids "${WINEPREFIX:-}"); do
-    read -r name 2>/dev/null <"/proc/$pid/comm" || continue
-    [[ $wine_own == *" $name "* ]] || return 1
-  done
-}
+if [ -z "${VINDREL_BUILD:-}" ]; then fail_now "VINDREL_BUILD names no build tree"; fi
+runs=${VINDREL_RUNS_DIR:-$VINDREL_BUILD/test-runs}
+mkdir -p "$runs/$name"
+dir=$(mktemp -d "$runs/$name/$(date +%Y%m%d-%H%M%S).XXXX")
+export VINDREL_SUITE_DIR=$dir
+log=$dir/output.log
+: >"$log"
 
-# The Wine processes of this prefix that still run, described a line each.
-describe_session() {
-  local pids
-  mapfile -t pids < <(prefix_pids "${WINEPREFIX:-}")
-  if [ ${#pids[@]} -gt 0 ]; then
-    describe_processes "${pids[@]}" | sed 's/^/run-suite: /'
-  else
-    # Then the wait itself was what was held (the server ended meanwhile, or the wait's own
-    # connection to it stalled).
-    echo "run-suite:   no Wine process of this prefix is left"
+suite_pid="" tail_pid="" status=""
+end_run() {
+  [ -z "$suite_pid" ] || kill -TERM "$suite_pid" 2>/dev/null || true
+  [ -z "$suite_pid" ] || wait_for_exit "$suite_pid" 10 || kill -KILL "$suite_pid" 2>/dev/null || true
+  [ -z "$tail_pid" ] || kill "$tail_pid" 2>/dev/null || true
+  if declare -F stop_wine_env >/dev/null; then stop_wine_env; fi
+  if [ "$status" = 0 ]; then
+    # A passed run's prefix goes (mostly hard links, but Wine adds files of its own), and so
+    # do the earlier passed runs of this test: what is kept is the last pass and every failure.
+    rm -rf "${WINEPREFIX:-$dir/wineprefix}"
+    touch "$dir/passed"
+    find "$runs/$name" -mindepth 2 -maxdepth 2 -name passed ! -path "$dir/passed" -printf '%h\0' |
+      xargs -0 -r rm -rf
   fi
 }
+trap end_run EXIT
+trap 'say "ended by a signal before the suite had finished; its files are in $dir"; status=interrupted; exit 130' INT TERM HUP
 
-(
-  tail -n +1 -s 0.1 -f --pid=$$ "$out"
-  # A suite always prints its own lines: one that printed nothing never got to run, and what
-  # of its session was there is the one clue left.
-  if [ ! -s "$out" ]; then
-    echo "run-suite: the suite ended having printed nothing: $*"
-    describe_session
+if [ "$wine" = yes ]; then
+  loader=$1
+  command -v Xvfb >/dev/null || fail_now "there is no Xvfb to run the suite on (package xvfb)"
+  command -v "$loader" >/dev/null || fail_now "there is no Wine loader $loader (package wine, or wine64 for the x86_64 build)"
+  # Wine's errors, which may say why a session could not make windows; its notes are left out.
+  export WINEDEBUG=${WINEDEBUG:--all,err+all}
+  . "$vindrel_root/scripts/wine-env.sh"
+  use_tree_home
+  start_xvfb "$dir/xvfb.log" || exit 1
+  copy_prefix_template "$dir/wineprefix" || exit 1
+  export WINEPREFIX=$dir/wineprefix
+  mark=$dir/finished
+  # The mark's path as the suite sees it: the prefix's Z: drive is the root.
+  export VINDREL_SUITE_MARK="Z:${mark//\//\\}"
+  # A filter of one's own reaches every suite, those that run a part of their program too.
+  if [ -n "${GTEST_FILTER:-}" ]; then set -- "$@" "--gtest_filter=$GTEST_FILTER"; fi
+fi
+
+# timeout keeps the suite's processes in a group of its own and ends all of them on its limit.
+timeout --kill-after=10 "$limit" "$@" </dev/null >"$log" 2>&1 &
+suite_pid=$!
+tail -n +1 -s 0.2 -f --pid="$suite_pid" "$log" &
+tail_pid=$!
+status=0
+wait "$suite_pid" || status=$?
+suite_pid=""
+wait "$tail_pid" || true
+tail_pid=""
+
+meaning=$(exit_meaning "$status" || true)
+ended="its program ended with exit status $status${meaning:+ ($meaning)}"
+verdict=""
+if [ "$status" -eq 124 ]; then
+  verdict="the suite did not finish: it was still running after its limit of $limit s"
+elif [ "$wine" = yes ] && [ ! -f "$mark" ]; then
+  verdict="the suite did not finish: $ended before its tests had all run"
+elif [ "$wine" = yes ] && [ "$(<"$mark")" != "$status" ]; then
+  verdict="its tests ended with status $(<"$mark"), but $ended"
+fi
+if [ -n "$verdict" ]; then
+  say "$verdict"
+  if [ "$wine" = yes ]; then
+    pids=$(prefix_pids "$WINEPREFIX")
+    if [ -n "$pids" ]; then
+      say "what of its Wine session was left:"
+      # shellcheck disable=SC2086  # one PID a word
+      describe_processes $pids | sed 's/^/run-suite: /'
+    else
+      say "no process of its Wine session was left"
+    fi
   fi
-  rm -f "$out"
-  if only_wine_own_left; then "$server" -k >/dev/null 2>&1 || true; fi
-  session_ended 60 && exit 0
-  echo "run-suite: Wine's session was still running 60 s after the suite ended; still there:"
-  describe_session
-  if session_ended 120; then
-    echo "run-suite: it ended within 180 s"
-  else
-    echo "run-suite: it was still running 180 s after the suite ended"
-  fi
-) &
-exec "$@" >"$out" 2>&1
+  [ "$status" -ne 0 ] || status=1
+fi
+[ "$status" -eq 0 ] || say "its files (output, and for a suite Xvfb's log and Wine prefix) are kept in $dir"
+exit "$status"
