@@ -3,11 +3,11 @@
 #   lane.sh root                                  make the Debian 13 root, or see that it is current
 #   lane.sh build SYSTEM ARCH TREE [PRODUCT]      build a tree here or in the root (PRODUCT: the
 #                                                 i686 tree whose program an x86_64 tree checks)
-#   lane.sh suite LANE SYSTEM ARCH DPI TREE SUITE DESKTOP
-#                                                 run one suite on the lane's desktop DESKTOP
+#   lane.sh suite LANE SYSTEM DPI TREE SUITE      run one suite of the tree, through its CTest
 #   lane.sh skip REASON                           say why a lane is not run here, and skip
-# Trees are named relative to the clone. What a lane's suites write (Wine prefixes, Xvfb's logs,
-# CTest's Testing/) is kept in build-lanes/LANE/desktop-K/, a folder for each desktop.
+# Trees are named relative to the clone. What a lane's suite writes is kept in
+# build-lanes/LANE/SUITE/: its CTest's Testing/, and a folder for each run of it (its output,
+# Xvfb's log, and a failed run's Wine prefix).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 lanes_dir=${VINDREL_LANES_DIR:-$vindrel_root/build-lanes}
@@ -100,7 +100,7 @@ in_root() {
   local epoch=${SOURCE_DATE_EPOCH:-$(git -C "$vindrel_root" log -1 --format=%ct 2>/dev/null || true)}
   [ -z "$epoch" ] || env+=(--setenv SOURCE_DATE_EPOCH "$epoch")
   local name
-  for name in WINEDEBUG CMAKE_BUILD_PARALLEL_LEVEL; do
+  for name in WINEDEBUG GTEST_FILTER CMAKE_BUILD_PARALLEL_LEVEL; do
     [ -z "${!name:-}" ] || env+=(--setenv "$name" "${!name}")
   done
   flock -s "$root_lock" bwrap --bind "$rootfs" / --bind "$vindrel_root" "$inner_clone" \
@@ -128,13 +128,17 @@ build_here() {
     exec "$vindrel_root/scripts/build.sh"
 }
 
-# Usage: suite_here ARCH DPI TREE SUITE RUN_DIR (inside the clone unless it is absolute)
+# Runs one suite through the tree's own CTest, which makes the tree's Wine prefix first if it
+# is not there, at the lane's resolution. CTest writes its Testing/ beside the test file it is
+# given: one that names the tree's tests keeps it in the suite's folder, out of the tree that
+# other lanes and runs share.
+# Usage: suite_here LANE DPI TREE SUITE (the lane's folder relative to the clone)
 suite_here() {
-  local run=$vindrel_root/$5
-  [[ $5 != /* ]] || run=$5
-  VINDREL_ARCH=$1 VINDREL_DPI=$2 VINDREL_BUILD_DIR=$vindrel_root/$3 VINDREL_NO_BUILD=1 \
-    VINDREL_RUN_DIR=$run VINDREL_DESKTOPS=1 \
-    exec "$vindrel_root/scripts/test.sh" -R "^$4\$" --no-tests=error
+  local lane=$vindrel_root/$1 here=$vindrel_root/$1/$4
+  mkdir -p "$here"
+  echo "subdirs(\"$vindrel_root/$3\")" >"$here/CTestTestfile.cmake"
+  VINDREL_DPI=$2 VINDREL_RUNS_DIR=$lane \
+    exec ctest --test-dir "$here" -R "^$4\$" --no-tests=error --output-on-failure
 }
 
 # Runs a command here, or in the root for the Debian 13 system.
@@ -160,7 +164,7 @@ case $command in
   build_here)
     build_here "$@" ;;
   suite)
-    on "$2" suite_here "$3" "$4" "$5" "$6" "$lanes_rel/$1/desktop-$7" ;;
+    on "$2" suite_here "$lanes_rel/$1" "$3" "$4" "$5" ;;
   suite_here)
     suite_here "$@" ;;
   skip)

@@ -18,6 +18,7 @@ chosen=$(IFS=';'; echo "$*")
 quiet_step "configure the lanes" cmake -S "$vindrel_root/lanes" -B "$lanes_dir" \
   -DVINDREL_LANES="$chosen" -DVINDREL_RUNS_32BIT="$probe_runs_32bit" \
   -DVINDREL_32BIT_REASON="$probe_reason" -DVINDREL_CPUS="$(nproc)"
-# How many suites run at once is bound by the lanes' desktops (CTest's locks), not by the
-# job count: the builds and the root are only a few tests more.
-exec ctest --test-dir "$lanes_dir" --output-on-failure --parallel 64
+# How many suites run at once is bound by the lanes' slots (CTest's locks), not by the job
+# count: the builds and the root are only a few tests more.
+exec ctest --test-dir "$lanes_dir" --output-on-failure --output-junit "$lanes_dir/junit.xml" \
+  --parallel 64
