@@ -186,9 +186,21 @@ BEGIN_MESSAGE_MAP(CPaintingDlg, CScriptedDlg)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+// Whether the caret is drawn: its pixels are inverted against the dialog's face beside it.
+// Drawing it and taking it away are done at once by ShowCaret and HideCaret; only its blinking
+// waits for a timer, which nothing pumps between a change and this reading.
+bool CaretDrawn(HWND window, const RECT& caret)
+{
+    HDC dc = ::GetDC(window);
+    const int y = (caret.top + caret.bottom) / 2;
+    const bool drawn = ::GetPixel(dc, caret.left, y) != ::GetPixel(dc, caret.right + 2, y);
+    ::ReleaseDC(window, dc);
+    return drawn;
+}
+
 }  // namespace
 
-TEST(DisplayContextTest, APaintScopeValidatesWhatItPaintsAndAClientScopeGivesItsDcBack)
+TEST(DisplayContextTest, APaintScopeValidatesWhatItPaintsShowsTheCaretAgainAndAClientScopeGivesItsDcBack)
 {
     CPaintingDlg dlg;
     ASSERT_TRUE(dlg.Create());
@@ -225,6 +237,24 @@ TEST(DisplayContextTest, APaintScopeValidatesWhatItPaintsAndAClientScopeGivesIts
         CClientDC dc(&dlg);
         EXPECT_EQ(dc.m_hDC, first) << "the first scope gave its DC back to the window's cache";
     }
+
+    // BeginPaint hides the window's caret and only EndPaint shows it again: a scope ended any
+    // other way leaves an edit box without its caret. It stands on the face between the two
+    // buttons, clear of the area painted.
+    RECT caret = { 70, 82, 71, 92 };
+    ::MapDialogRect(dlg.m_hWnd, &caret);
+    ASSERT_TRUE(::CreateCaret(dlg.m_hWnd, nullptr, caret.right - caret.left, caret.bottom - caret.top));
+    ::SetCaretPos(caret.left, caret.top);
+    ::ShowCaret(dlg.m_hWnd);
+    ASSERT_TRUE(CaretDrawn(dlg.m_hWnd, caret)) << "a shown caret cannot be seen here";
+    ::HideCaret(dlg.m_hWnd);
+    ASSERT_FALSE(CaretDrawn(dlg.m_hWnd, caret)) << "a hidden caret can still be seen here";
+    ::ShowCaret(dlg.m_hWnd);
+    ::InvalidateRect(dlg.m_hWnd, &dirty, FALSE);
+    ::UpdateWindow(dlg.m_hWnd);
+    EXPECT_EQ(dlg.paints, 2);
+    EXPECT_TRUE(CaretDrawn(dlg.m_hWnd, caret)) << "the paint was ended with EndPaint: the caret shows again";
+    ::DestroyCaret();
     ::DestroyWindow(dlg.m_hWnd);
     vtest::PumpPending();
 }
