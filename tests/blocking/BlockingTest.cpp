@@ -125,7 +125,7 @@ protected:
 
 // ---- The open-window scan ----
 
-enum class Kind { TopLevel, Hidden, Child, OwnedPopup };
+enum class Kind { TopLevel, Hidden, Minimised, ToolWindow, Child, OwnedPopup };
 
 struct ScanCase {
     const char* what;
@@ -152,6 +152,10 @@ TEST_F(BlockingTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
         { "desktop shell, upper case", "PROGRAM MANAGER", Kind::TopLevel, 1, "PROGRAM MANAGER", 1 },
         { "desktop shell, trailing space", "Program Manager ", Kind::TopLevel, 1, "Program Manager ", 1 },
         { "hidden", "VxBlk hidden", Kind::Hidden, 1, "VxBlk hidden", 0 },
+        // A minimised window and a tool window still have the visible style: a user picks
+        // a pop-up that was minimised, or one without a taskbar button, as any other.
+        { "minimised", "VxBlk minimised", Kind::Minimised, 1, "VxBlk minimised", 1 },
+        { "tool window", "VxBlk tool window", Kind::ToolWindow, 1, "VxBlk tool window", 1 },
         { "child", "VxBlk child", Kind::Child, 1, "VxBlk child", 0 },
         { "owned pop-up", "VxBlk popup", Kind::OwnedPopup, 1, "VxBlk popup", 1 },
         { "two windows, one title", "VxBlk twin", Kind::TopLevel, 2, "VxBlk twin", 2 },
@@ -168,12 +172,17 @@ TEST_F(BlockingTest, ScanListsVisibleTopLevelTitlesExceptTheThreeSkippedTexts)
     for (const ScanCase& c : cases) {
         WindowTraits options{ c.title };
         options.visible = c.kind != Kind::Hidden;
+        options.minimised = c.kind == Kind::Minimised;
+        if (c.kind == Kind::ToolWindow)
+            options.exStyle = WS_EX_TOOLWINDOW;
         if (c.kind == Kind::Child)
             options.parent = owner.hwnd();
         if (c.kind == Kind::OwnedPopup)
             options.owner = owner.hwnd();
         for (int i = 0; i < c.copies; ++i)
             windows.push_back(std::make_unique<TestWindow>(options));
+        if (c.kind == Kind::Minimised)
+            ASSERT_TRUE(::IsIconic(windows.back()->hwnd())) << "the window was shown minimised";
     }
     dlg.dlg.RefreshOpenWindows();
     const std::vector<std::string> entries = dlg.openEntries();

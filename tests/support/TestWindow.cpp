@@ -64,12 +64,12 @@ void TestWindow::Run()
     } else {
         style = WS_OVERLAPPEDWINDOW;
     }
-    HWND hwnd = ::CreateWindowExA(0, kClassName, m_traits.title.c_str(), style, 40, 40, 240, 120,
+    HWND hwnd = ::CreateWindowExA(m_traits.exStyle, kClassName, m_traits.title.c_str(), style, 40, 40, 240, 120,
                                   relative, nullptr, ::GetModuleHandleA(nullptr), this);
     // Shown without activation, so that a test window never takes the focus from the
     // dialog under test (an activation change there would rebuild its open list).
     if (hwnd != nullptr && m_traits.visible)
-        ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        ::ShowWindow(hwnd, m_traits.minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_hwnd = hwnd;

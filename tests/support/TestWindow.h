@@ -32,6 +32,8 @@ struct WindowTraits {
     HWND parent = nullptr;  // a child window instead of a top-level one
     OnClose onClose = OnClose::Close;
     DWORD blockMs = 0;
+    bool minimised = false;  // shown minimised, when visible
+    DWORD exStyle = 0;       // extended styles, such as WS_EX_TOOLWINDOW
 };
 
 // One message as a test window received it. Sequence numbers are taken from one
