@@ -132,10 +132,13 @@ TEST_F(UnreadableTitleTest, TheSweepSkipsAnUnreadableTitleAndNoUntitledWindowGet
 {
     TestWindow readable({ "VxUnr readable" });
     TestWindow unreadableTarget({ "VxUnr unreadable" });
+    // Sorted after the unreadable entry: a sweep that stopped there would never reach it.
+    TestWindow after({ "VxUnr zafter" });
     TestWindow untitled({ "" });
     // The lookup of the empty title would find our untitled window: it is the newest.
     ASSERT_EQ(::FindWindowA(nullptr, ""), untitled.hwnd());
     dlg.dlg.m_blockedList.AddString("VxUnr unreadable");
+    dlg.dlg.m_blockedList.AddString("VxUnr zafter");
     dlg.dlg.m_blockedList.AddString("VxUnr readable");
     {
         UnreadableEntry unreadable(dlg.blockedList(), "VxUnr unreadable");
@@ -146,9 +149,12 @@ TEST_F(UnreadableTitleTest, TheSweepSkipsAnUnreadableTitleAndNoUntitledWindowGet
     EXPECT_EQ(untitled.closeCommands(), 0);
     EXPECT_TRUE(untitled.exists());
     EXPECT_EQ(unreadableTarget.closeCommands(), 0) << "the pass of the title that could not be read does nothing";
-    EXPECT_EQ(readable.closeCommands(), 1) << "the sweep goes on with the next title";
+    EXPECT_EQ(readable.closeCommands(), 1) << "the title before it was closed";
+    EXPECT_EQ(after.closeCommands(), 1) << "the same tick went on past it to the next title";
     EXPECT_TRUE(readable.waitDestroyed(5000));
-    EXPECT_EQ(ListEntries(dlg.blockedList()), (std::vector<std::string>{ "VxUnr readable", "VxUnr unreadable" }))
+    EXPECT_TRUE(after.waitDestroyed(5000));
+    EXPECT_EQ(ListEntries(dlg.blockedList()),
+              (std::vector<std::string>{ "VxUnr readable", "VxUnr unreadable", "VxUnr zafter" }))
         << "the sweep changes no blocked title";
 }
 
