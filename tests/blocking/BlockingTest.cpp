@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/CloseBound.h"
@@ -452,8 +454,10 @@ TEST_F(BlockingTest, RefusingWindowsGetTheCommandAtEveryTickEachFollowedByARebui
 
 // A window that takes 3 s over its Close command is slow, not hung (the platform calls it
 // hung after 5 s without a message fetched): the sweep waits for it before it sends the next
-// title's command, so a bound shorter than that window's time fails here.
-TEST_F(BlockingTest, ASlowTargetHoldsTheSweepUntilItHasClosedBeforeTheNextTitle)
+// title's command, so a bound shorter than that window's time fails here. Meanwhile the dialog
+// answers what another thread or program sends it (a broadcast, a read of its title): a wait
+// that took no sent messages would hold every such sender until the slow window was done.
+TEST_F(BlockingTest, ASlowTargetHoldsTheSweepUntilItHasClosedWhileTheDialogAnswersOthers)
 {
     constexpr DWORD kSlowCloseMs = 3000;
     Block("VxBlk slow");
@@ -461,17 +465,52 @@ TEST_F(BlockingTest, ASlowTargetHoldsTheSweepUntilItHasClosedBeforeTheNextTitle)
     TestWindow slow({ "VxBlk slow", true, nullptr, nullptr, OnClose::BusyThenClose, kSlowCloseMs });
     TestWindow after({ "VxBlk slow zafter" });
 
+    // Sent from another thread as soon as the slow window has its command, so while the
+    // sweep waits on it; each wait gives up within its own bound.
+    bool commandSeen = false;
+    bool answered = false;
+    DWORD sentAt = 0;
+    DWORD answeredAt = 0;
+    long answeredSequence = 0;
+    std::atomic<bool> senderDone{ false };
+    std::thread sender([&] {
+        commandSeen = WaitFor([&] { return slow.closeCommands() > 0; }, kRescueAfterMs);
+        if (commandSeen) {
+            sentAt = ::GetTickCount();
+            DWORD_PTR ignored;
+            answered = ::SendMessageTimeoutA(dlg.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, kRescueAfterMs, &ignored) != 0;
+            answeredAt = ::GetTickCount();
+            answeredSequence = NextSequence();
+        }
+        senderDone = true;
+    });
     SendTick(dlg.hwnd());
+    // Pumped meanwhile: a send that comes only after the tick is answered here.
+    PumpUntil([&] { return senderDone.load(); }, 2 * kRescueAfterMs + 1000);
+    sender.join();
+
     ASSERT_TRUE(slow.waitDestroyed(2 * kSlowCloseMs)) << "the slow window closed";
     const std::vector<Received> toSlow = slow.closeCommandsReceived();
     const std::vector<Received> slowGone = slow.received(WM_DESTROY);
     const std::vector<Received> toAfter = after.closeCommandsReceived();
     ASSERT_EQ(toSlow.size(), 1u);
     ASSERT_EQ(toAfter.size(), 1u) << "the same sweep went on to the next title";
+    const DWORD heldMs = slowGone[0].tickCount - toSlow[0].tickCount;
     EXPECT_LT(slowGone[0].sequence, toAfter[0].sequence)
         << "the next title's command came " << toAfter[0].tickCount - toSlow[0].tickCount
-        << " ms after the slow window's, which took " << slowGone[0].tickCount - toSlow[0].tickCount << " ms";
+        << " ms after the slow window's, which took " << heldMs << " ms";
     EXPECT_FALSE(after.exists());
+
+    ASSERT_TRUE(commandSeen) << "the slow window got its command within " << kRescueAfterMs << " ms";
+    ASSERT_TRUE(answered) << "the dialog answered the WM_NULL sent to it within " << kRescueAfterMs << " ms";
+    const DWORD answerMs = answeredAt - sentAt;
+    EXPECT_LT(answeredSequence, slowGone[0].sequence)
+        << "the dialog answered only once the slow window had gone: after " << answerMs
+        << " ms, sent " << sentAt - toSlow[0].tickCount << " ms into its " << heldMs << " ms";
+    // Half of the wait this sweep showed: far above an answer's milliseconds, and far below
+    // what a sender held for the rest of the wait is kept.
+    EXPECT_LT(answerMs, heldMs / 2) << "the slow window held the sweep " << heldMs << " ms";
+    std::printf("slow target held the sweep %lu ms; the dialog answered in %lu ms\n", heldMs, answerMs);
 }
 
 TEST_F(BlockingTest, ATimerMessageWithAnyIdSweeps)
