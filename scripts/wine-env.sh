@@ -35,9 +35,8 @@ wine_server() { "$wine_server_program" "$@"; }
 # initialise ends at once with a non-zero status and says nothing. Wine's other errors are
 # left out, since newer Wines print some in ordinary sessions (no Vulkan, no host name).
 export WINEDEBUG=${WINEDEBUG:--all,err+module}
-# Keep wineboot from offering to download Mono and Gecko, which nothing here uses, and from
-# writing menu entries for the prefix's programs into the user's home.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
+# Keep wineboot from offering to download Mono and Gecko: nothing here uses them.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 xvfb_pid=""
 # The size of Wine's virtual desktop, in which tests, benchmarks and screenshots run.
@@ -116,7 +115,7 @@ end_xvfb() {
 
 # Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
 # brought up to date instead of being reused as it is.
-prefix_layout=5
+prefix_layout=6
 # Where Windows looks for the program that debugs a crash.
 aedebug_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
 
@@ -167,7 +166,12 @@ prepare_prefix() {
   if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
     echo "wine-env: initialising Wine prefix $WINEPREFIX ($WINEARCH)" >&2
     mkdir -p "$WINEPREFIX"
-    quiet_step "initialise the Wine prefix" wine_run wineboot -i || return 1
+    # Nor does anything use the menu entries that Wine writes for a prefix's programs into the
+    # home: not at the start, nor at every session's start, where its boot would run it.
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" \
+      quiet_step "initialise the Wine prefix" wine_run wineboot -i || return 1
+    quiet_step "leave out Wine's menu entries" wine_run reg delete \
+      'HKLM\Software\Microsoft\Windows\CurrentVersion\RunServices' /v winemenubuilder /f || return 1
     if [ "$mode" = desktop ]; then
       # Without a window manager Wine waits about 2 s for every captioned window it destroys;
       # inside its own virtual desktop that takes milliseconds and activation works as on Windows.
