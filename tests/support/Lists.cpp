@@ -87,9 +87,9 @@ std::vector<std::string> WithPrefix(const std::vector<std::string>& entries, con
 void PickEntry(HWND list, int index, const char* file, int line)
 {
     // A pick that opens a box nobody answers would otherwise hold the suite until CTest's
-    // limit.
+    // limit; the box is the list's thread's, in whichever process that is.
     ModalGuard guard("the pick's handling to return (a box it opened, unanswered, holds it)",
-                     kModalBoundMs, file, line);
+                     kModalBoundMs, list, file, line);
     ::SendMessageA(list, LB_SETCURSEL, index, 0);
     ::SendMessageA(::GetParent(list), WM_COMMAND,
                    MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));

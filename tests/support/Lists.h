@@ -26,7 +26,8 @@ std::vector<std::string> WithPrefix(const std::vector<std::string>& entries, con
 
 // Selects the entry and sends the parent the list's selection-change notification, as the
 // list does when a user picks an entry (LB_SETCURSEL alone sends nothing). Should its
-// handling not return within the modal bound, the test fails at the caller's line.
+// handling not return within the modal bound, the test fails at the caller's line, naming the
+// boxes the handling opened, which are ended (in another program, from outside).
 void PickEntry(HWND list, int index,
                const char* file = __builtin_FILE(), int line = __builtin_LINE());
 

@@ -28,6 +28,32 @@ std::vector<HWND> ThreadWindows(DWORD threadId)
     return windows;
 }
 
+// The thread that handles what is sent to the window, or the caller's own without one.
+DWORD HandlingThread(HWND handledBy)
+{
+    const DWORD thread = handledBy != nullptr ? ::GetWindowThreadProcessId(handledBy, nullptr) : 0;
+    return thread != 0 ? thread : ::GetCurrentThreadId();
+}
+
+DWORD HandlingProcess(HWND handledBy)
+{
+    DWORD process = 0;
+    if (handledBy == nullptr || ::GetWindowThreadProcessId(handledBy, &process) == 0)
+        return ::GetCurrentProcessId();
+    return process;
+}
+
+// A box's message: the text of its first visible static that is no icon.
+std::string MessageOf(HWND box)
+{
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+        if (ClassOf(child) == "Static" && (style & WS_VISIBLE) && (style & SS_TYPEMASK) != SS_ICON)
+            return WindowTitle(child);
+    }
+    return {};
+}
+
 std::string Describe(HWND hwnd)
 {
     std::string text = "\"" + WindowTitle(hwnd) + "\" (" + ClassOf(hwnd) + ", owner ";
@@ -38,6 +64,9 @@ std::string Describe(HWND hwnd)
     }
     text += ::IsWindowEnabled(hwnd) ? ", enabled" : ", disabled";
     text += ::IsWindowVisible(hwnd) ? ", visible)" : ", hidden)";
+    const std::string message = IsDialog(hwnd) ? MessageOf(hwnd) : std::string();
+    if (!message.empty())
+        text += " saying \"" + message + "\"";
     return text;
 }
 
@@ -75,12 +104,13 @@ bool Watchdog::waitEnded(DWORD ms)
     return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_ended; });
 }
 
-ModalGuard::ModalGuard(std::string waitingFor, DWORD boundMs, const char* file, int line)
+ModalGuard::ModalGuard(std::string waitingFor, DWORD boundMs, HWND handledBy, const char* file, int line)
     : m_waitingFor(std::move(waitingFor)),
       m_boundMs(boundMs),
       m_file(file),
       m_line(line),
-      m_threadId(::GetCurrentThreadId()),
+      m_threadId(HandlingThread(handledBy)),
+      m_processId(HandlingProcess(handledBy)),
       m_before(ThreadWindows(m_threadId)),
       m_watchdog(boundMs, [this] { EndByForce(); })
 {
@@ -91,13 +121,16 @@ ModalGuard::~ModalGuard()
     m_watchdog.end();
     if (!m_watchdog.fired())
         return;
-    // The quit was for the modal loop, not for whatever pumps this thread next.
-    MSG msg;
-    while (m_quitPosted && ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    // The quit was for the modal loop, not for whatever pumps this thread next; and only this
+    // thread can destroy what its run left.
+    if (m_threadId == ::GetCurrentThreadId()) {
+        MSG msg;
+        while (m_quitPosted && ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        for (HWND hwnd : ThreadWindows(m_threadId))
+            if (IsDialog(hwnd) && std::find(m_before.begin(), m_before.end(), hwnd) == m_before.end())
+                ::DestroyWindow(hwnd);
     }
-    for (HWND hwnd : ThreadWindows(m_threadId))
-        if (IsDialog(hwnd) && std::find(m_before.begin(), m_before.end(), hwnd) == m_before.end())
-            ::DestroyWindow(hwnd);
     ADD_FAILURE_AT(m_file, m_line) << m_report;
 }
 
@@ -107,8 +140,10 @@ void ModalGuard::EndByForce()
     for (HWND hwnd : ThreadWindows(m_threadId))
         if (std::find(m_before.begin(), m_before.end(), hwnd) == m_before.end())
             opened.push_back(hwnd);
-    m_report = "waited " + std::to_string(m_boundMs) + " ms for " + m_waitingFor
-               + "; the modal run had not ended. Windows it had opened:";
+    const bool here = m_processId == ::GetCurrentProcessId();
+    m_report = "waited " + std::to_string(m_boundMs) + " ms for " + m_waitingFor + "; the modal run"
+               + (here ? std::string() : " of process " + std::to_string(m_processId))
+               + " had not ended. Windows it had opened:";
     if (opened.empty())
         m_report += " none";
     for (HWND hwnd : opened)
@@ -116,7 +151,14 @@ void ModalGuard::EndByForce()
     // Said at once as well: should nothing below end the run, this is the suite's last word.
     std::printf("ModalGuard: %s\n", m_report.c_str());
     std::fflush(stdout);
+    if (here)
+        EndInThisProcess(opened);
+    else
+        EndInAnotherProcess(opened);
+}
 
+void ModalGuard::EndInThisProcess(const std::vector<HWND>& opened)
+{
     bool dialogs = false;
     for (HWND hwnd : opened) {
         if (IsDialog(hwnd) && ::EndDialog(hwnd, IDABORT)) {
@@ -134,6 +176,29 @@ void ModalGuard::EndByForce()
         return;
     }
     std::printf("ModalGuard: neither EndDialog nor WM_QUIT ended the run\n");
+    std::fflush(stdout);
+}
+
+void ModalGuard::EndInAnotherProcess(const std::vector<HWND>& opened)
+{
+    // EndDialog works on this process's windows only.
+    bool closed = false;
+    for (HWND hwnd : opened)
+        if (IsDialog(hwnd) && ::IsWindowVisible(hwnd) && ::PostMessageA(hwnd, WM_CLOSE, 0, 0))
+            closed = true;
+    if (closed && m_watchdog.waitEnded(kForceMs)) {
+        m_report += "\nEnded by WM_CLOSE to its boxes, from outside.";
+        return;
+    }
+    HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, m_processId);
+    const bool terminated = process != nullptr && ::TerminateProcess(process, 1);
+    if (process != nullptr)
+        ::CloseHandle(process);
+    if (terminated && m_watchdog.waitEnded(kForceMs)) {
+        m_report += "\nEnded by ending process " + std::to_string(m_processId) + ".";
+        return;
+    }
+    std::printf("ModalGuard: neither WM_CLOSE to its boxes nor ending its process ended the run\n");
     std::fflush(stdout);
 }
 

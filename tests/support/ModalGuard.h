@@ -40,13 +40,17 @@ private:
     std::thread m_thread;
 };
 
-// A modal run of the calling thread, inside this scope, that something else must end. Should
-// it still run after boundMs, the guard ends the dialogs and boxes this thread opened since it
-// was made (EndDialog, then WM_QUIT to the thread's loop), and the test fails at the caller's
-// line saying what the run waited for and which windows it had open.
+// A modal run inside this scope that something else must end: the calling thread's own, or,
+// given handledBy, that of the thread which handles a message sent to that window (a box the
+// real program opens while it handles a pick holds this thread's SendMessage). Should it still
+// run after boundMs, the guard ends the dialogs and boxes that thread opened since it was
+// made, and the test fails at the caller's line saying what the run waited for and which
+// windows it had open. In this process: EndDialog, then WM_QUIT to the thread's loop. In
+// another: WM_CLOSE to each of them, as their close buttons would, then the process is ended,
+// which is the only way left to return the SendMessage.
 class ModalGuard {
 public:
-    explicit ModalGuard(std::string waitingFor, DWORD boundMs = kModalBoundMs,
+    explicit ModalGuard(std::string waitingFor, DWORD boundMs = kModalBoundMs, HWND handledBy = nullptr,
                         const char* file = __builtin_FILE(), int line = __builtin_LINE());
     ~ModalGuard();
     ModalGuard(const ModalGuard&) = delete;
@@ -54,12 +58,15 @@ public:
 
 private:
     void EndByForce();
+    void EndInThisProcess(const std::vector<HWND>& opened);
+    void EndInAnotherProcess(const std::vector<HWND>& opened);
 
     std::string m_waitingFor;
     DWORD m_boundMs;
     const char* m_file;
     int m_line;
-    DWORD m_threadId;
+    DWORD m_threadId;   // the thread whose modal run this is
+    DWORD m_processId;  // and its process
     std::vector<HWND> m_before;
     std::string m_report;  // written by the rescue, read once the watchdog has ended
     bool m_quitPosted = false;

@@ -1,11 +1,13 @@
 // The test windows, the box watcher, the modal guard and the dialog driver are what every
 // other suite's verdicts rest on: these cases catch a recorder that misses or misorders, a hang
 // that still pumps, a watcher that reads the wrong text or cannot dismiss, a modal run nothing
-// ends that still holds the suite, and a real tick that could come into a test's counts.
+// ends that still holds the suite (the real program's box too), and a real tick that could
+// come into a test's counts.
 #include <gtest/gtest.h>
 
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,7 +18,9 @@
 #include "tests/support/DialogDriver.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/ModalGuard.h"
+#include "tests/support/Lists.h"
 #include "tests/support/Pump.h"
+#include "tests/support/RunningVindrel.h"
 #include "tests/support/TestWindow.h"
 
 using namespace vtest;
@@ -241,6 +245,52 @@ TEST(ModalGuardTest, ARunThatIsAnsweredInTimeFailsNothing)
     EXPECT_EQ(watcher.seen().front().caption, "guard answered");
     ::DestroyWindow(owner);
     PumpPending();
+}
+
+// A box the real program opens while it handles a pick sent from here holds this thread in
+// SendMessage, where neither EndDialog (this process's windows only) nor a quit to this thread
+// reaches it. A second pick of a blocked title opens the program's duplicate-title box.
+TEST(ModalGuardTest, ABoxOfTheRealProgramNobodyAnswersIsClosedFromOutsideAndNamed)
+{
+    RunningVindrel vindrel;
+    ASSERT_TRUE(vindrel.running());
+    TestWindow target({ "guard duplicate target" });
+    vindrel.rescan();
+    ASSERT_TRUE(vindrel.pickOpen(target.title()));
+
+    // How long the box takes to come and be answered in this run, so that the guard's bound
+    // is not over before the box it should name is up.
+    DWORD answeredMs = 0;
+    {
+        MessageBoxWatcher watcher(vindrel.dialog());
+        const DWORD pickedAt = ::GetTickCount();
+        ASSERT_TRUE(vindrel.pickOpen(target.title()));
+        answeredMs = ::GetTickCount() - pickedAt;
+        ASSERT_EQ(watcher.seen().size(), 1u) << "a second pick of a blocked title opened no box";
+        ASSERT_TRUE(WaitFor([&] { return FindOwnedDialog(vindrel.dialog()) == nullptr; }, 5000));
+    }
+    const DWORD boundMs = std::max<DWORD>(1000, 4 * answeredMs);
+
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        ModalGuard guard("the duplicate box, which nobody answers", boundMs, vindrel.openList());
+        vindrel.pickOpen(target.title());
+    }
+    ASSERT_GE(failures.size(), 1) << "the guard did not fire";
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("waited " + std::to_string(boundMs) + " ms for the duplicate box"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("\"Duplicate Title\" (#32770, owner \"Vindrel\", enabled, visible)"
+                           " saying \"That Title Is Already In List\""),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Ended by WM_CLOSE to its boxes"), std::string::npos) << message;
+    EXPECT_FALSE(vindrel.process().waitExit(0)) << "the program was ended, not its box";
+    EXPECT_EQ(FindOwnedDialog(vindrel.dialog()), nullptr) << "the box is still up";
+    EXPECT_TRUE(::IsWindowEnabled(vindrel.dialog())) << "its owner is enabled again";
+    EXPECT_EQ(vindrel.blockedEntries(), std::vector<std::string>{ target.title() });
 }
 
 TEST(OpenBlockerDlgTest, StopsTheSweepTimerUnlessTheTestAsksForIt)
