@@ -1,6 +1,7 @@
 // The real vindrel.exe, driven from this separate process as a user and the desktop would:
 // a pop-up picked in its open list is closed by the sweep, no copy lists a dialog of the
-// program, every way of ending ends the process, and the first sweep comes on time.
+// program, its About box is modal to its dialog, every way of ending ends the process, and
+// the first sweep comes on time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +184,57 @@ TEST(VindrelEndToEnd, EveryWayOfEndingEndsTheProcess)
         EXPECT_TRUE(vindrel.process().waitExit(5000)) << "still running";
         EXPECT_FALSE(::IsWindow(vindrel.dialog()));
     }
+}
+
+// The About box as a user meets it in the real program, whose main window the program sets
+// itself: opened from the window menu's item or the button, it is owned by the main dialog,
+// which stays disabled while it is up, and Esc or OK ends the box alone. An About box without
+// an owner leaves the dialog usable under it, About and Exit included.
+TEST(VindrelEndToEnd, TheAboutBoxIsModalToTheDialogAndEndsOnEscOrOk)
+{
+    constexpr DWORD kBoxMs = 10000;  // a box that comes in milliseconds, on a loaded machine
+    struct Way {
+        const char* name;
+        std::function<void(HWND window)> act;
+    };
+    const Way opens[] = {
+        { "the window menu's About item",
+          [](HWND dialog) { ::PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0); } },
+        { "the About button", [](HWND dialog) { ::PostMessageA(::GetDlgItem(dialog, IDC_ABOUT), BM_CLICK, 0, 0); } },
+    };
+    const Way ends[] = {
+        { "Esc",
+          [](HWND box) {
+              const HWND focus = FocusOf(box);
+              PostKey(focus != nullptr ? focus : box, VK_ESCAPE);
+          } },
+        { "OK", [](HWND box) { ::PostMessageA(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0); } },
+    };
+    RunningVindrel vindrel;
+    ASSERT_TRUE(vindrel.running());
+    const HWND dialog = vindrel.dialog();
+    for (const Way& open : opens)
+        for (const Way& end : ends) {
+            SCOPED_TRACE(std::string(open.name) + ", then " + end.name);
+            open.act(dialog);
+            const HWND box = WaitForWindowOf(vindrel.process().pid(), "#32770", "About Vindrel", kBoxMs);
+            ASSERT_NE(box, nullptr) << "no About box of the program showed within " << kBoxMs << " ms";
+            EXPECT_EQ(::GetWindow(box, GW_OWNER), dialog) << "the box's owner is not the main dialog";
+            EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(dialog); }, kBoxMs))
+                << "the main dialog stayed enabled under the box for " << kBoxMs << " ms";
+
+            end.act(box);
+            EXPECT_TRUE(WaitFor([&] { return !::IsWindow(box); }, kBoxMs))
+                << "the box was still up " << kBoxMs << " ms after " << end.name;
+            EXPECT_FALSE(vindrel.process().waitExit(0)) << "the program ended with its box";
+            ASSERT_TRUE(::IsWindow(dialog));
+            EXPECT_TRUE(::IsWindowEnabled(dialog)) << "the main dialog is still disabled after the box";
+            if (::IsWindow(box)) {
+                // Gone before the next way opens another, or that one could not be told apart.
+                ::PostMessageA(box, WM_CLOSE, 0, 0);
+                ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }, kBoxMs)) << "the box outlived WM_CLOSE too";
+            }
+        }
 }
 
 // The timer is set after the program is started and before its dialog shows. So a tick less
