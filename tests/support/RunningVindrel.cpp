@@ -60,12 +60,12 @@ void RunningVindrel::rescan() const
     ::SendMessageA(m_dialog, WM_ACTIVATE, WA_ACTIVE, 0);
 }
 
-bool RunningVindrel::pickOpen(const std::string& title) const
+bool RunningVindrel::pickOpen(const std::string& title, const char* file, int line) const
 {
     const int index = FindEntry(openList(), title);
     if (index < 0)
         return false;
-    PickEntry(openList(), index);
+    PickEntry(openList(), index, file, line);
     return true;
 }
 

@@ -42,8 +42,10 @@ public:
     std::vector<std::string> blockedEntries() const;
     // An activation change: the dialog scans the desktop again.
     void rescan() const;
-    // Picks the title in the open list as a user would; false when it is not listed.
-    bool pickOpen(const std::string& title) const;
+    // Picks the title in the open list as a user would; false when it is not listed. A box
+    // that the pick opens and nobody answers fails the test at the caller's line.
+    bool pickOpen(const std::string& title, const char* file = __builtin_FILE(),
+                  int line = __builtin_LINE()) const;
     // A timer message as the sweep timer delivers it; returns once the sweep has run.
     void tick() const;
 
