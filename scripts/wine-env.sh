@@ -162,7 +162,10 @@ link_wine_fonts() {
 # Usage: prepare_prefix DIR desktop|plain
 prepare_prefix() {
   export WINEPREFIX=$1
-  local mode=$2 stamp="$1/.vindrel-ready" want="layout $prefix_layout, $WINEARCH, $prefix_dpi dpi"
+  # Wine's version too: a newer Wine would bring the prefix up to date at its first start,
+  # rewriting the files a copy of the suites' template shares with it.
+  local mode=$2 stamp="$1/.vindrel-ready" want
+  want="layout $prefix_layout, $WINEARCH, $prefix_dpi dpi, $("$wine_loader" --version 2>/dev/null)"
   if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
     echo "wine-env: initialising Wine prefix $WINEPREFIX ($WINEARCH)" >&2
     mkdir -p "$WINEPREFIX"
@@ -170,8 +173,9 @@ prepare_prefix() {
     # home: not at the start, nor at every session's start, where its boot would run it.
     WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" \
       quiet_step "initialise the Wine prefix" wine_run wineboot -i || return 1
-    quiet_step "leave out Wine's menu entries" wine_run reg delete \
-      'HKLM\Software\Microsoft\Windows\CurrentVersion\RunServices' /v winemenubuilder /f || return 1
+    # (Gone already where an older prefix is brought up to date.)
+    wine_run reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\RunServices' \
+      /v winemenubuilder /f >/dev/null 2>&1 || true
     if [ "$mode" = desktop ]; then
       # Without a window manager Wine waits about 2 s for every captioned window it destroys;
       # inside its own virtual desktop that takes milliseconds and activation works as on Windows.
