@@ -269,19 +269,21 @@ use_tree_home() {
   mkdir -p "$HOME"
 }
 
-# Ends the Wine session of a prefix: its server asked to end them all, then whatever of it is
-# left killed, each wait bounded. Wine's lock folder for the prefix goes too, since a prefix of
-# a suite is used once.
+# Ends the Wine session of a prefix: every process of it killed at once, then again any that a
+# dying one was starting, each wait bounded. Nothing of the session is kept (asking its server
+# to end them and save the registry takes most of a second), and so Wine's lock folder for the
+# prefix goes too.
 # Usage: end_wine_session PREFIX
 end_wine_session() {
-  local prefix=$1 id
+  local prefix=$1 pids pid id
   [ -d "$prefix" ] || return 0
-  WINEPREFIX=$prefix timeout 10 "$wine_server_program" -k >/dev/null 2>&1 || true
-  WINEPREFIX=$prefix timeout 20 "$wine_server_program" -w >/dev/null 2>&1 || true
-  # A Wine program that was starting as its server was ended can outlive it, with no server
-  # to end it.
-  # shellcheck disable=SC2046  # one PID a word
-  kill -KILL $(prefix_pids "$prefix") 2>/dev/null || true
+  for _ in 1 2 3; do
+    pids=$(prefix_pids "$prefix")
+    [ -n "$pids" ] || break
+    # shellcheck disable=SC2086  # one PID a word
+    kill -KILL $pids 2>/dev/null || true
+    for pid in $pids; do wait_for_exit "$pid" 5 || true; done
+  done
   id=$(stat -c 'server-%D-%i' "$prefix" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }')
   rm -rf "${TMPDIR:-/tmp}"/wine-*/"$id" "${TMPDIR:-/tmp}/.wine-$(id -u)/$id" 2>/dev/null || true
 }

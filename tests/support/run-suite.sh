@@ -79,7 +79,7 @@ fi
 # timeout keeps the suite's processes in a group of its own and ends all of them on its limit.
 timeout --kill-after=10 "$limit" "$@" </dev/null >"$log" 2>&1 &
 suite_pid=$!
-tail -n +1 -s 0.2 -f --pid="$suite_pid" "$log" &
+tail -n +1 -s 0.1 -f --pid="$suite_pid" "$log" &
 tail_pid=$!
 status=0
 wait "$suite_pid" || status=$?
