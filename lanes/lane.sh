@@ -131,14 +131,15 @@ build_here() {
 # Runs one suite through the tree's own CTest, which makes the tree's Wine prefix first if it
 # is not there, at the lane's resolution. CTest writes its Testing/ beside the test file it is
 # given: one that names the tree's tests keeps it in the suite's folder, out of the tree that
-# other lanes and runs share.
+# other lanes and runs share. Verbose, so that the suite's whole output is the lane test's: the
+# lanes' CTest shows it for a failure, or with -V.
 # Usage: suite_here LANE DPI TREE SUITE (the lane's folder relative to the clone)
 suite_here() {
   local lane=$vindrel_root/$1 here=$vindrel_root/$1/$4
   mkdir -p "$here"
   echo "subdirs(\"$vindrel_root/$3\")" >"$here/CTestTestfile.cmake"
   VINDREL_DPI=$2 VINDREL_RUNS_DIR=$lane \
-    exec ctest --test-dir "$here" -R "^$4\$" --no-tests=error --output-on-failure
+    exec ctest --test-dir "$here" -R "^$4\$" --no-tests=error -V
 }
 
 # Runs a command here, or in the root for the Debian 13 system.
