@@ -216,18 +216,26 @@ enter_test_desktop() {
 # the same is seen by its time, and the template made again.
 prefix_template=$VINDREL_BUILD/wineprefix-template-${prefix_dpi}dpi
 
-# Makes the template, or sees that it is current. Under the template's lock, which
-# copy_prefix_template takes too, so that runs side by side make it once.
-ready_prefix_template() {
-  local lock status=0
+# Runs a command under the template's lock, which every run that makes or copies it takes, so
+# that runs side by side make it once and never copy it half made.
+# Usage: under_template_lock STEP COMMAND [ARG...]
+under_template_lock() {
+  local step=$1 lock status=0
+  shift
   exec {lock}>"$prefix_template.lock"
-  if ! flock -w 600 -x "$lock"; then
-    step_failed "make the suites' Wine prefix" 1 "another run held $prefix_template.lock for 10 minutes"
-    return 1
+  if flock -w 600 -x "$lock"; then
+    "$@" || status=$?
+  else
+    step_failed "$step" 1 "another run held $prefix_template.lock for 10 minutes"
+    status=1
   fi
-  make_prefix_template || status=$?
   exec {lock}>&-
   return "$status"
+}
+
+# Makes the template, or sees that it is current.
+ready_prefix_template() {
+  under_template_lock "make the suites' Wine prefix" make_prefix_template
 }
 
 make_prefix_template() {
@@ -242,22 +250,19 @@ make_prefix_template() {
 # A suite's own prefix at DIR, copied from the template (made first if need be).
 # Usage: copy_prefix_template DIR
 copy_prefix_template() {
-  local dir=$1 lock status=0 reg
-  exec {lock}>"$prefix_template.lock"
-  if ! flock -w 600 -x "$lock"; then
-    step_failed "copy the suites' Wine prefix" 1 "another run held $prefix_template.lock for 10 minutes"
+  under_template_lock "copy the suites' Wine prefix" copy_template "$1"
+}
+
+copy_template() {
+  local reg
+  make_prefix_template || return 1
+  if ! cp -al "$prefix_template" "$1"; then
+    step_failed "copy the suites' Wine prefix" 1 "from $prefix_template to $1"
     return 1
   fi
-  if make_prefix_template && cp -al "$prefix_template" "$dir"; then
-    for reg in "$prefix_template"/*.reg; do
-      cp --remove-destination "$reg" "$dir/" || status=1
-    done
-  else
-    status=1
-  fi
-  exec {lock}>&-
-  [ "$status" -eq 0 ] || step_failed "copy the suites' Wine prefix" 1 "from $prefix_template to $dir"
-  return "$status"
+  for reg in "$prefix_template"/*.reg; do
+    cp --remove-destination "$reg" "$1/" || return 1
+  done
 }
 
 # Wine, and fontconfig under it, keep what they write under the home: for the suites, a folder
