@@ -211,9 +211,9 @@ enter_test_desktop() {
 }
 
 # The suites' prefix: made once for the tree at prefix_dpi (a wineboot's time), then copied for
-# each suite as a tree of hard links (milliseconds, no disk). Wine replaces its registry files
-# when it saves them, and they are copied whole besides; a template file changed in place all
-# the same is seen by its time, and the template made again.
+# each suite as a tree of hard links (milliseconds, no disk). Wine saves its registry files in
+# place, so those are copied whole; any other template file changed in place through a copy is
+# seen by its time, and the template made again.
 prefix_template=$VINDREL_BUILD/wineprefix-template-${prefix_dpi}dpi
 
 # Runs a command under the template's lock, which every run that makes or copies it takes, so
