@@ -4,7 +4,6 @@
 # prefix copied from the tree's template (copy_prefix_template).
 # Needs VINDREL_BUILD set to the build tree; VINDREL_ARCH (i686 unless set) is its build.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-wine_run_dir=$VINDREL_BUILD
 
 # The x86_64 build runs under Wine's 64-bit loader and server, named outright: Debian's wine
 # and wineserver commands choose the 32-bit ones whenever wine32 is installed, even on a
@@ -49,7 +48,7 @@ wine_desktop_size=1024x768
 # Usage: start_xvfb [LOG]
 xvfb_wait_seconds=60
 start_xvfb() {
-  local log=${1:-$wine_run_dir/xvfb.log} attempt
+  local log=${1:-$VINDREL_BUILD/xvfb.log} attempt
   : >"$log"
   for attempt in 1 2; do
     try_xvfb "$log" && return 0
@@ -207,7 +206,7 @@ enter_test_desktop() {
   trap stop_wine_env EXIT
   trap 'exit 130' INT TERM
   start_xvfb || exit 1
-  prepare_prefix "$wine_run_dir/wineprefix" desktop || exit 1
+  prepare_prefix "$VINDREL_BUILD/wineprefix" desktop || exit 1
 }
 
 # The suites' prefix: made once for the tree at prefix_dpi (a wineboot's time), then copied for
@@ -274,12 +273,12 @@ use_tree_home() {
   mkdir -p "$HOME"
 }
 
-# Ends the Wine session of a prefix: every process of it killed at once, then again any that a
-# dying one was starting, each wait bounded. Nothing of the session is kept (asking its server
-# to end them and save the registry takes most of a second), and so Wine's lock folder for the
-# prefix goes too.
-# Usage: end_wine_session PREFIX
-end_wine_session() {
+# Ends the Wine session of a prefix that is thrown away (a suite's): every process of it
+# killed at once, then again any that a dying one was starting, each wait bounded. Nothing of
+# the session is kept (asking its server to end them and save the registry takes most of a
+# second), and so Wine's lock folder for the prefix goes too.
+# Usage: kill_wine_session PREFIX
+kill_wine_session() {
   local prefix=$1 pids pid id
   [ -d "$prefix" ] || return 0
   for _ in 1 2 3; do
@@ -293,7 +292,13 @@ end_wine_session() {
   rm -rf "${TMPDIR:-/tmp}"/wine-*/"$id" "${TMPDIR:-/tmp}/.wine-$(id -u)/$id" 2>/dev/null || true
 }
 
+# Ends the desktop that enter_test_desktop made. Its prefix is kept for the next run, so its
+# server ends the session and saves the registry first; whatever outlives it is killed.
 stop_wine_env() {
-  [ -z "${WINEPREFIX:-}" ] || end_wine_session "$WINEPREFIX"
+  if [ -n "${WINEPREFIX:-}" ]; then
+    timeout 10 "$wine_server_program" -k >/dev/null 2>&1 || true
+    timeout 20 "$wine_server_program" -w >/dev/null 2>&1 || true
+    kill_wine_session "$WINEPREFIX"
+  fi
   end_xvfb
 }

@@ -45,7 +45,8 @@ end_run() {
   [ -z "$suite_pid" ] || kill -TERM "$suite_pid" 2>/dev/null || true
   [ -z "$suite_pid" ] || wait_for_exit "$suite_pid" 10 || kill -KILL "$suite_pid" 2>/dev/null || true
   [ -z "$tail_pid" ] || kill "$tail_pid" 2>/dev/null || true
-  if declare -F stop_wine_env >/dev/null; then stop_wine_env; fi
+  if [ -n "${WINEPREFIX:-}" ]; then kill_wine_session "$WINEPREFIX"; fi
+  if declare -F end_xvfb >/dev/null; then end_xvfb; fi
   if [ "$status" = 0 ]; then
     # A passed run's prefix goes (mostly hard links, but Wine adds files of its own), and so
     # do the earlier passed runs of this test: what is kept is the last pass and every failure.
