@@ -26,6 +26,10 @@ if [ "$1" = --plain ]; then
   shift
 fi
 
+# Whatever prefix the caller names is not the run's: the run makes its own, and ends and
+# deletes only that one.
+unset WINEPREFIX
+
 say() { echo "run-suite: $*"; }
 fail_now() {
   say "$*"
