@@ -54,7 +54,7 @@ end_run() {
   if [ "$status" = 0 ]; then
     # A passed run's prefix goes (mostly hard links, but Wine adds files of its own), and so
     # do the earlier passed runs of this test: what is kept is the last pass and every failure.
-    rm -rf "${WINEPREFIX:-$dir/wineprefix}"
+    rm -rf "$dir/wineprefix"
     touch "$dir/passed"
     find "$runs/$name" -mindepth 2 -maxdepth 2 -name passed ! -path "$dir/passed" -printf '%h\0' |
       xargs -0 -r rm -rf
