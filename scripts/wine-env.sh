@@ -195,6 +195,7 @@ prepare_prefix() {
       wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f || return 1
     # The registry is saved when the wineserver ends; the next process reads the new value.
     quiet_step "save the prefix's registry" timeout 120 "$wine_server_program" -w || return 1
+    remove_server_lock "$WINEPREFIX"
     echo "$want" >"$stamp"
   fi
   link_wine_fonts
@@ -276,10 +277,10 @@ use_tree_home() {
 # Ends the Wine session of a prefix that is thrown away (a suite's): every process of it
 # killed at once, then again any that a dying one was starting, each wait bounded. Nothing of
 # the session is kept (asking its server to end them and save the registry takes most of a
-# second), and so Wine's lock folder for the prefix goes too.
+# second), and Wine's lock folder for the prefix goes too.
 # Usage: kill_wine_session PREFIX
 kill_wine_session() {
-  local prefix=$1 pids pid id
+  local prefix=$1 pids pid
   [ -d "$prefix" ] || return 0
   for _ in 1 2 3; do
     pids=$(prefix_pids "$prefix")
@@ -288,7 +289,15 @@ kill_wine_session() {
     kill -KILL $pids 2>/dev/null || true
     for pid in $pids; do wait_for_exit "$pid" 5 || true; done
   done
-  id=$(stat -c 'server-%D-%i' "$prefix" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }')
+  remove_server_lock "$prefix"
+}
+
+# Removes the lock folder that Wine's server keeps for a prefix, in a folder of /tmp that the
+# prefix's wineserver file names, once no server runs for it: one for each prefix ever used.
+# Usage: remove_server_lock PREFIX
+remove_server_lock() {
+  local id
+  id=$(stat -c 'server-%D-%i' "$1" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }')
   rm -rf "${TMPDIR:-/tmp}"/wine-*/"$id" "${TMPDIR:-/tmp}/.wine-$(id -u)/$id" 2>/dev/null || true
 }
 
