@@ -99,8 +99,14 @@ if [ "$status" -eq 124 ]; then
   verdict="the suite did not finish: it was still running after its limit of $limit s"
 elif [ "$wine" = yes ] && [ ! -f "$mark" ]; then
   verdict="the suite did not finish: $ended before its tests had all run"
-elif [ "$wine" = yes ] && [ "$(<"$mark")" != "$status" ]; then
-  verdict="its tests ended with status $(<"$mark"), but $ended"
+else
+  mark_status="" mark_ran=""
+  [ "$wine" = no ] || read -r mark_status mark_ran <"$mark" || true
+  if [ "$wine" = yes ] && [ "$mark_status" != "$status" ]; then
+    verdict="its tests ended with status $mark_status, but $ended"
+  elif [ "$wine" = yes ] && [ "${mark_ran:-0}" = 0 ]; then
+    verdict="no test ran (filter: ${GTEST_FILTER:-none given})"
+  fi
 fi
 if [ -n "$verdict" ]; then
   say "$verdict"
