@@ -9,31 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramResources.h"
 #include "resource.h"
 #include "tests/support/RunningVindrel.h"
 #include "tests/support/Templates.h"
 
 namespace {
 
-constexpr WORD kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-
-// vindrel.exe, mapped as data for the whole test program.
-HMODULE Program()
-{
-    static HMODULE module = ::LoadLibraryExA(vtest::ProductExePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    return module;
-}
-
-// The bytes of one resource in US English, or empty when it is not there.
-std::vector<BYTE> ResourceBytes(HMODULE module, LPCSTR type, LPCSTR name)
-{
-    HRSRC found = ::FindResourceExA(module, type, name, kEnglishUs);
-    if (found == nullptr)
-        return {};
-    HGLOBAL loaded = ::LoadResource(module, found);
-    const BYTE* data = static_cast<const BYTE*>(::LockResource(loaded));
-    return std::vector<BYTE>(data, data + ::SizeofResource(module, found));
-}
+using vtest::kEnglishUs;
+using vtest::Program;
+using vtest::ResourceBytes;
 
 std::string Narrow(const std::wstring& wide)
 {
@@ -343,12 +328,6 @@ TEST_F(ResourceTest, IconGroupHoldsTwo16ColourImagesWithTheStandardPalette)
     ASSERT_FALSE(r.overrun());
     EXPECT_EQ(r.at(), group.size());
 
-    static const RGBQUAD standardPalette[16] = {
-        { 0, 0, 0, 0 }, { 0, 0, 128, 0 }, { 0, 128, 0, 0 }, { 0, 128, 128, 0 },
-        { 128, 0, 0, 0 }, { 128, 0, 128, 0 }, { 128, 128, 0, 0 }, { 192, 192, 192, 0 },
-        { 128, 128, 128, 0 }, { 0, 0, 255, 0 }, { 0, 255, 0, 0 }, { 0, 255, 255, 0 },
-        { 255, 0, 0, 0 }, { 255, 0, 255, 0 }, { 255, 255, 0, 0 }, { 255, 255, 255, 0 },
-    };
     struct Case {
         int size;
         DWORD bytes;
@@ -380,7 +359,7 @@ TEST_F(ResourceTest, IconGroupHoldsTwo16ColourImagesWithTheStandardPalette)
         for (int colour = 0; colour < 16; ++colour) {
             RGBQUAD actual;
             std::memcpy(&actual, image.data() + sizeof header + colour * sizeof actual, sizeof actual);
-            const RGBQUAD& expected = standardPalette[colour];
+            const RGBQUAD& expected = vtest::kStandardPalette[colour];
             EXPECT_TRUE(actual.rgbRed == expected.rgbRed && actual.rgbGreen == expected.rgbGreen
                         && actual.rgbBlue == expected.rgbBlue)
                 << "palette entry " << colour << ": " << int(actual.rgbRed) << "," << int(actual.rgbGreen)
