@@ -176,6 +176,8 @@ public:
     explicit Mismatches(std::string what) : m_what(std::move(what)) {}
     void add(int x, int y, const std::string& expected, const std::string& drawn)
     {
+        const std::string pair = expected + ", drawn " + drawn;
+        m_onePair = m_count == 0 ? pair : m_onePair == pair ? pair : "";
         if (m_count++ < kShown)
             m_first += "\n  at x " + std::to_string(x) + ", y " + std::to_string(y) + ": expected " + expected
                        + ", drawn " + drawn;
@@ -183,14 +185,16 @@ public:
     size_t count() const { return m_count; }
     std::string text(const std::string& hint = "") const
     {
-        return m_what + ": " + std::to_string(m_count) + (m_count == 1 ? " pixel differs" : " pixels differ") + hint + m_first
-               + (m_count > kShown ? "\n  ..." : "");
+        const std::string same = m_count > 1 && !m_onePair.empty() ? " (every one expected " + m_onePair + ")" : "";
+        return m_what + ": " + std::to_string(m_count) + (m_count == 1 ? " pixel differs" : " pixels differ") + hint
+               + same + m_first + (m_count > kShown ? "\n  ..." : "");
     }
 
 private:
     static constexpr size_t kShown = 5;
     std::string m_what;
     std::string m_first;
+    std::string m_onePair;  // what every mismatch so far was, while they are all the same
     size_t m_count = 0;
 };
 
@@ -204,7 +208,7 @@ std::string HowMoved(const Picture& picture, const std::vector<std::string>& dra
     };
     const int w = picture.width, h = picture.height;
     std::vector<Move> moves = {
-        { "upside down (its rows in the wrong order)", [=](int x, int y, int* fx, int* fy) { *fx = x; *fy = h - 1 - y; return true; } },
+        { "upside down, its rows in the wrong order", [=](int x, int y, int* fx, int* fy) { *fx = x; *fy = h - 1 - y; return true; } },
         { "mirrored left to right", [=](int x, int y, int* fx, int* fy) { *fx = w - 1 - x; *fy = y; return true; } },
     };
     for (int dy = -2; dy <= 2; ++dy)
