@@ -19,8 +19,13 @@ release=trixie
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/vindrel
 rootfs=$cache/debian13-root
 # Held shared by every test while it is in the root, and exclusive while the root is made, so
-# that another clone's lanes never remake it under a test.
+# that another clone's lanes never remake it under a test. Each wait for it is bounded: to
+# make the root anew, 50 minutes for another run's tests to leave it (of the root test's hour,
+# the rest to make it); to enter it, 4 minutes for another run to finish making it (1 to 2
+# here), within the few minutes that a lane's test is given beyond its suite's own limit.
 root_lock=$cache/debian13-root.lock
+root_lock_make_wait=3000
+root_lock_enter_wait=240
 # Inside the root the clone is here.
 inner_clone=/vindrel
 
@@ -71,7 +76,10 @@ ready_root() {
     exec {lock}>"$root_lock"
     if ! flock -x -n "$lock"; then
       echo "lanes: waiting for other runs to leave the Debian 13 root, to make it anew"
-      flock -x "$lock"
+      if ! flock -x -w "$root_lock_make_wait" "$lock"; then
+        step_failed "make the Debian 13 root" 1 "other runs still held its lock $root_lock after $root_lock_make_wait s"
+        return 1
+      fi
     fi
     if root_is_stale "$hash"; then make_root "$hash" || return 1; fi
   fi
@@ -103,7 +111,13 @@ in_root() {
   for name in WINEDEBUG GTEST_FILTER CMAKE_BUILD_PARALLEL_LEVEL; do
     [ -z "${!name:-}" ] || env+=(--setenv "$name" "${!name}")
   done
-  flock -s "$root_lock" bwrap --bind "$rootfs" / --bind "$vindrel_root" "$inner_clone" \
+  local lock
+  exec {lock}<>"$root_lock"
+  if ! flock -s -w "$root_lock_enter_wait" "$lock"; then
+    step_failed "enter the Debian 13 root" 1 "the root was still being made (its lock $root_lock held) after $root_lock_enter_wait s"
+    return 1
+  fi
+  bwrap --bind "$rootfs" / --bind "$vindrel_root" "$inner_clone" \
     --proc /proc --dev /dev --ro-bind /sys /sys --tmpfs /tmp \
     --unshare-pid --die-with-parent --clearenv "${env[@]}" --chdir "$inner_clone" \
     bash "$inner_clone/lanes/lane.sh" "$@"
