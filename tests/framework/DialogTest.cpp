@@ -16,6 +16,7 @@
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/ModalGuard.h"
 #include "tests/support/Pump.h"
+#include "tests/support/WorkArea.h"
 
 using namespace fwtest;
 
@@ -331,12 +332,25 @@ POINT Centre(const RECT& r)
     return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
 }
 
-enum class Owner { None, Window, MainWindow, MinimisedWindow, WindowNearTheEdge };
+enum class Owner { None, Window, MainWindow, MinimisedWindow, WindowPastTheTopLeft, WindowPastTheBottomRight };
 enum class Placed { WorkAreaCentre, OwnerCentre, InsideTheWorkAreaAtItsEdge, AsTheSystemPlacesIt };
+
+// Centring runs in a work area smaller than the screen, a band along its top left out, so
+// that centring in it and on the screen, or inside it and inside the screen, differ.
+class CentringTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!workArea.refused().empty())
+            GTEST_SKIP() << workArea.refused();
+    }
+
+    vtest::SmallerWorkArea workArea;
+};
 
 }  // namespace
 
-TEST(CentringTest, ATemplateAtTheOriginWithNoPlacementStyleIsCentredWhenFirstShown)
+TEST_F(CentringTest, ATemplateAtTheOriginWithNoPlacementStyleIsCentredWhenFirstShown)
 {
     struct Case {
         const char* name;
@@ -355,7 +369,9 @@ TEST(CentringTest, ATemplateAtTheOriginWithNoPlacementStyleIsCentredWhenFirstSho
         { "main window as owner, modal", IDD_FW_SMALL, Owner::MainWindow, true, Placed::OwnerCentre },
         { "minimised owner", IDD_FW_SMALL, Owner::MinimisedWindow, false, Placed::WorkAreaCentre },
         { "minimised owner, modal", IDD_FW_SMALL_EX, Owner::MinimisedWindow, true, Placed::WorkAreaCentre },
-        { "owner reaching past the work area", IDD_FW_SMALL, Owner::WindowNearTheEdge, false,
+        { "owner reaching past the work area's bottom right", IDD_FW_SMALL, Owner::WindowPastTheBottomRight, false,
+          Placed::InsideTheWorkAreaAtItsEdge },
+        { "owner reaching past the work area's top left, modal", IDD_FW_SMALL, Owner::WindowPastTheTopLeft, true,
           Placed::InsideTheWorkAreaAtItsEdge },
         { "non-zero x", IDD_FW_PLACED, Owner::Window, false, Placed::AsTheSystemPlacesIt },
         { "non-zero y, extended template", IDD_FW_PLACED_EX, Owner::Window, false, Placed::AsTheSystemPlacesIt },
@@ -366,12 +382,15 @@ TEST(CentringTest, ATemplateAtTheOriginWithNoPlacementStyleIsCentredWhenFirstSho
         { "DS_CENTERMOUSE, extended template", IDD_FW_CENTERMOUSE_EX, Owner::Window, false,
           Placed::AsTheSystemPlacesIt },
     };
-    const RECT area = WorkArea();
+    const RECT area = vtest::WorkArea();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<PlainWindow> ownerWindow;
-        if (c.owner == Owner::WindowNearTheEdge)
+        // Past the top left, the owner reaches into the band that the work area leaves out.
+        if (c.owner == Owner::WindowPastTheBottomRight)
             ownerWindow.emplace(RECT{ area.right - 120, area.bottom - 90, area.right + 280, area.bottom + 210 });
+        else if (c.owner == Owner::WindowPastTheTopLeft)
+            ownerWindow.emplace(RECT{ area.left - 280, area.top - 210, area.left + 120, area.top + 90 });
         else if (c.owner != Owner::None)
             ownerWindow.emplace(RECT{ 90, 70, 590, 470 });
         if (c.owner == Owner::MinimisedWindow)
@@ -404,17 +423,32 @@ TEST(CentringTest, ATemplateAtTheOriginWithNoPlacementStyleIsCentredWhenFirstSho
         switch (c.expected) {
         case Placed::WorkAreaCentre:
         case Placed::OwnerCentre: {
+            const char* over = c.expected == Placed::WorkAreaCentre ? "the work area's" : "the owner's";
             const POINT expected = Centre(c.expected == Placed::WorkAreaCentre ? area : WindowRect(owner));
-            EXPECT_NEAR(centre.x, expected.x, 1);
-            EXPECT_NEAR(centre.y, expected.y, 1);
+            EXPECT_NEAR(centre.x, expected.x, 1) << "the dialog's centre on " << over;
+            EXPECT_NEAR(centre.y, expected.y, 1) << "the dialog's centre on " << over << " (work area "
+                                                 << area.top << " to " << area.bottom << " of the screen's "
+                                                 << ::GetSystemMetrics(SM_CYSCREEN) << ")";
             break;
         }
-        case Placed::InsideTheWorkAreaAtItsEdge:
-            EXPECT_EQ(placed.right, area.right);
-            EXPECT_EQ(placed.bottom, area.bottom);
+        case Placed::InsideTheWorkAreaAtItsEdge: {
+            // Centred over the owner, then moved just inside the work area's edges it crosses.
+            const RECT around = WindowRect(owner);
+            const char* inside = "the dialog inside the work area, at the edge its owner reaches past";
+            if (around.right > area.right)
+                EXPECT_EQ(placed.right, area.right) << inside;
+            if (around.bottom > area.bottom)
+                EXPECT_EQ(placed.bottom, area.bottom) << inside;
+            if (around.left < area.left)
+                EXPECT_EQ(placed.left, area.left) << inside;
+            if (around.top < area.top)
+                EXPECT_EQ(placed.top, area.top) << inside << " (work area from " << area.top << ")";
             EXPECT_GE(placed.left, area.left);
             EXPECT_GE(placed.top, area.top);
+            EXPECT_LE(placed.right, area.right);
+            EXPECT_LE(placed.bottom, area.bottom);
             break;
+        }
         case Placed::AsTheSystemPlacesIt: {
             const RECT system = SystemPlacement(c.templateId, owner);
             EXPECT_EQ(placed.left, system.left);

@@ -106,13 +106,6 @@ std::vector<HWND> VisibleProcessWindows()
     return windows;
 }
 
-RECT WorkArea()
-{
-    RECT area = {};
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    return area;
-}
-
 RECT WindowRect(HWND hwnd)
 {
     RECT rect = {};

@@ -104,7 +104,6 @@ private:
 // The visible top-level windows of this process.
 std::vector<HWND> VisibleProcessWindows();
 
-RECT WorkArea();
 RECT WindowRect(HWND hwnd);
 
 }  // namespace fwtest
