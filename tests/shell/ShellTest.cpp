@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/SentRecorder.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/WorkArea.h"
 
 using namespace vtest;
 
@@ -344,6 +347,173 @@ TEST_F(BlockerDlgTest, WhileMinimisedThePaintDrawsTheIconCentredOnTheClientArea)
                                                      << " x " << cyIcon;
 }
 
+// For its scope, a window keeps a client area while minimised, the whole of its window, as a
+// platform that paints minimised windows gives it one. Wine leaves a minimised window none,
+// so its update region there is always empty, and a paint that leaves it invalid goes unseen.
+class ClientAreaWhileMinimised {
+public:
+    explicit ClientAreaWhileMinimised(HWND window) : m_window(window)
+    {
+        ::SetPropA(window, kProperty, reinterpret_cast<HANDLE>(::GetWindowLongPtrA(window, GWLP_WNDPROC)));
+        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
+        Recompute();
+    }
+    // The window's own procedure back, its region validated first so that nothing is left to
+    // paint of the area that goes.
+    ~ClientAreaWhileMinimised()
+    {
+        ::ValidateRect(m_window, nullptr);
+        ::SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(::RemovePropA(m_window, kProperty)));
+        Recompute();
+        ::ValidateRect(m_window, nullptr);
+    }
+    ClientAreaWhileMinimised(const ClientAreaWhileMinimised&) = delete;
+    ClientAreaWhileMinimised& operator=(const ClientAreaWhileMinimised&) = delete;
+
+private:
+    static constexpr const char* kProperty = "vtest.ClientAreaWhileMinimised";
+
+    void Recompute()
+    {
+        ::SetWindowPos(m_window, nullptr, 0, 0, 0, 0,
+                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        // Left as proposed, the window's rectangle is its client area.
+        if (message == WM_NCCALCSIZE && (::GetWindowLongA(window, GWL_STYLE) & WS_MINIMIZE) != 0)
+            return 0;
+        return ::CallWindowProcA(reinterpret_cast<WNDPROC>(::GetPropA(window, kProperty)), window, message, wParam,
+                                 lParam);
+    }
+
+    HWND m_window;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Pumps the thread's queue, counting the paint messages that window is sent, until
+// done(paints, queueEmpty) holds or timeout passes; returns the count.
+int PumpCountingPaints(HWND window, const std::function<bool(int, bool)>& done, Clock::duration timeout)
+{
+    const Clock::time_point start = Clock::now();
+    int paints = 0;
+    for (;;) {
+        MSG msg;
+        const bool got = ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+        if (got) {
+            if (msg.message == WM_PAINT && msg.hwnd == window)
+                ++paints;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (done(paints, !got) || Clock::now() - start >= timeout)
+            return paints;
+        if (!got)
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// A minimised window whose paint validates nothing, as a paint through GetDC leaves it.
+LRESULT CALLBACK PaintWithoutValidating(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        HDC dc = ::GetDC(window);
+        ::ReleaseDC(window, dc);
+        return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+class UnvalidatedWindow {
+public:
+    UnvalidatedWindow()
+    {
+        WNDCLASSA type = {};
+        type.lpfnWndProc = &PaintWithoutValidating;
+        type.hInstance = ::GetModuleHandleA(nullptr);
+        type.lpszClassName = "vtest unvalidated window";
+        ::RegisterClassA(&type);
+        m_hwnd = ::CreateWindowExA(0, type.lpszClassName, "shell unvalidated window", WS_OVERLAPPEDWINDOW, 20, 20,
+                                   300, 200, nullptr, nullptr, type.hInstance, nullptr);
+        ::ShowWindow(m_hwnd, SW_SHOWMINNOACTIVE);
+    }
+    ~UnvalidatedWindow()
+    {
+        ::ValidateRect(m_hwnd, nullptr);
+        ::DestroyWindow(m_hwnd);
+    }
+    UnvalidatedWindow(const UnvalidatedWindow&) = delete;
+    UnvalidatedWindow& operator=(const UnvalidatedWindow&) = delete;
+    HWND hwnd() const { return m_hwnd; }
+
+private:
+    HWND m_hwnd = nullptr;
+};
+
+// The longest wait for a paint that the platform owes: a window that gets none by then fails.
+constexpr std::chrono::seconds kPaintBound{ 5 };
+
+// With the dialog minimised, one invalidation gives one paint: the paint validates what it
+// was asked to paint, so the update region is empty after it and no further paint comes. A
+// paint that never validates it (drawing through GetDC, not BeginPaint) is sent again each
+// time the queue is empty, without end. How long a window in the same state whose paint
+// validates nothing takes for a few of those paints, measured first, is how long the dialog
+// is watched for a second one.
+TEST_F(BlockerDlgTest, WhileMinimisedOneInvalidationGivesOnePaintThatLeavesNothingToPaint)
+{
+    constexpr int kRepaints = 5;
+    Clock::duration repaintsTook{};
+    {
+        UnvalidatedWindow reference;
+        ASSERT_TRUE(::IsIconic(reference.hwnd()));
+        ClientAreaWhileMinimised area(reference.hwnd());
+        ::ValidateRect(reference.hwnd(), nullptr);
+        ::InvalidateRect(reference.hwnd(), nullptr, TRUE);
+        const Clock::time_point start = Clock::now();
+        const int paints = PumpCountingPaints(
+            reference.hwnd(), [&](int n, bool) { return n >= kRepaints; }, kPaintBound);
+        repaintsTook = Clock::now() - start;
+        ASSERT_GE(paints, kRepaints) << "a minimised window whose paint validates nothing, painted only " << paints
+                                     << " times in " << kPaintBound.count()
+                                     << " s: here a paint that validates nothing would go unseen";
+    }
+
+    ::ShowWindow(d.hwnd(), SW_MINIMIZE);
+    PumpPending();
+    ASSERT_TRUE(::IsIconic(d.hwnd()));
+    {
+        ClientAreaWhileMinimised area(d.hwnd());
+        RECT client;
+        ::GetClientRect(d.hwnd(), &client);
+        ASSERT_FALSE(::IsRectEmpty(&client)) << "the minimised dialog has a client area to invalidate";
+        ::ValidateRect(d.hwnd(), nullptr);
+        ::InvalidateRect(d.hwnd(), nullptr, TRUE);
+        Clock::time_point first{};
+        const int paints = PumpCountingPaints(
+            d.hwnd(),
+            [&](int n, bool queueEmpty) {
+                if (n == 1 && first == Clock::time_point{})
+                    first = Clock::now();
+                // After the first, watched with the queue drained, as long as the reference's
+                // paints took; a second paint ends the watch at once.
+                return n > 1 || (n == 1 && queueEmpty && Clock::now() - first >= repaintsTook);
+            },
+            kPaintBound);
+        ASSERT_GE(paints, 1) << "no paint of the minimised dialog in " << kPaintBound.count()
+                             << " s after its client area was invalidated";
+        RECT update;
+        EXPECT_FALSE(::GetUpdateRect(d.hwnd(), &update, FALSE))
+            << "after the minimised dialog's paint its update region is still (" << update.left << "," << update.top
+            << ")-(" << update.right << "," << update.bottom
+            << "): the paint drew through a device context that validates nothing, not BeginPaint's";
+        EXPECT_EQ(paints, 1) << "paints of the minimised dialog for one invalidation: each paint left the region "
+                                "invalid, so the platform sent it again";
+    }
+    ::ShowWindow(d.hwnd(), SW_RESTORE);
+    PumpPending();
+}
+
 TEST_F(BlockerDlgTest, TheApplicationIconServesAsBothWindowIconsAndTheDragIcon)
 {
     ASSERT_NE(d.dlg.m_hIcon, nullptr);
@@ -434,14 +604,6 @@ TEST_F(BlockerDlgTest, RunningMainDialogShowsTheTemplate)
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(d.hwnd(), IDOK)) << "the first tab stop has the focus";
 }
 
-TEST_F(BlockerDlgTest, MainDialogOpensCentredInTheWorkArea)
-{
-    RECT area;
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    RECT own;
-    ::GetWindowRect(d.hwnd(), &own);
-    ExpectCentredOver(own, area);
-}
 
 TEST_F(BlockerDlgTest, AboutBoxFromTheMenuAndTheButtonIsTheSameBoxCentredOverTheDialog)
 {
@@ -477,7 +639,32 @@ TEST_F(BlockerDlgTest, AboutBoxFromTheMenuAndTheButtonIsTheSameBoxCentredOverThe
     ExpectSameDialog(fromMenu[0].dialog, fromButton[0].dialog);
 }
 
-TEST_F(BlockerDlgTest, AboutBoxOverAMinimisedDialogIsCentredInTheWorkArea)
+// The work area first: the dialog is centred as it is made.
+struct WithSmallerWorkArea {
+    SmallerWorkArea workArea;
+};
+
+// The dialog made in a work area smaller than the screen, a band along its top left out, so
+// that centring in it and on the screen, or keeping inside it and inside the screen, differ.
+class BlockerDlgInASmallerWorkAreaTest : protected WithSmallerWorkArea, public BlockerDlgTest {
+protected:
+    void SetUp() override
+    {
+        if (!workArea.refused().empty())
+            GTEST_SKIP() << workArea.refused();
+        BlockerDlgTest::SetUp();
+    }
+};
+
+TEST_F(BlockerDlgInASmallerWorkAreaTest, MainDialogOpensCentredInTheWorkArea)
+{
+    RECT own;
+    ::GetWindowRect(d.hwnd(), &own);
+    SCOPED_TRACE("the main dialog in the work area, not on the screen");
+    ExpectCentredOver(own, WorkArea());
+}
+
+TEST_F(BlockerDlgInASmallerWorkAreaTest, AboutBoxOverAMinimisedDialogIsCentredInTheWorkArea)
 {
     ::ShowWindow(d.hwnd(), SW_MINIMIZE);
     PumpPending();
@@ -486,9 +673,55 @@ TEST_F(BlockerDlgTest, AboutBoxOverAMinimisedDialogIsCentredInTheWorkArea)
     ::ShowWindow(d.hwnd(), SW_RESTORE);
     PumpPending();
     ASSERT_EQ(boxes.size(), 1u);
-    RECT area;
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    ExpectCentredOver(boxes[0].dialog.rect, area);
+    SCOPED_TRACE("the About box over a minimised dialog in the work area, not on the screen");
+    ExpectCentredOver(boxes[0].dialog.rect, WorkArea());
+}
+
+// Over a main dialog that a user moved partly out of the work area, the About box is centred
+// over it and then moved just inside the work area's edges it would cross: never under the
+// band, though the screen goes on there.
+TEST_F(BlockerDlgInASmallerWorkAreaTest, AboutBoxOverADialogPastTheWorkAreasEdgeStaysInsideIt)
+{
+    const RECT area = WorkArea();
+    RECT main;
+    ::GetWindowRect(d.hwnd(), &main);
+    const int width = main.right - main.left;
+    const int height = main.bottom - main.top;
+    struct Case {
+        const char* where;
+        POINT topLeft;  // of the main dialog
+    };
+    // Half of the dialog past an edge: the About box, smaller, would reach past it too.
+    const Case cases[] = {
+        { "past the top, under the band", { area.left + 40, area.top - height / 2 } },
+        { "past the top left", { area.left - width / 2, area.top - height / 2 } },
+        { "past the bottom right", { area.right - width / 2, area.bottom - height / 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ::SetWindowPos(d.hwnd(), nullptr, c.topLeft.x, c.topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpPending();
+        ::GetWindowRect(d.hwnd(), &main);
+        ASSERT_EQ(main.left, c.topLeft.x) << "the platform put the main dialog where the test asked";
+        ASSERT_EQ(main.top, c.topLeft.y);
+        const std::vector<MessageBoxInfo> boxes = SysCommand(0x0010);
+        ASSERT_EQ(boxes.size(), 1u);
+        const RECT box = boxes[0].dialog.rect;
+        const int boxWidth = box.right - box.left;
+        const int boxHeight = box.bottom - box.top;
+        // Centred over the main dialog, then inside the work area.
+        const int x = std::clamp(static_cast<int>(main.left + (width - boxWidth) / 2), static_cast<int>(area.left),
+                                 static_cast<int>(area.right - boxWidth));
+        const int y = std::clamp(static_cast<int>(main.top + (height - boxHeight) / 2), static_cast<int>(area.top),
+                                 static_cast<int>(area.bottom - boxHeight));
+        EXPECT_GE(box.top, area.top) << "the About box inside the work area, not under the band above it (work area "
+                                     << area.top << " to " << area.bottom << ")";
+        EXPECT_GE(box.left, area.left) << "the About box inside the work area";
+        EXPECT_LE(box.right, area.right) << "the About box inside the work area";
+        EXPECT_LE(box.bottom, area.bottom) << "the About box inside the work area";
+        EXPECT_NEAR(box.left, x, 1) << "centred over the main dialog, then moved just inside the work area";
+        EXPECT_NEAR(box.top, y, 1) << "centred over the main dialog, then moved just inside the work area";
+    }
 }
 
 }  // namespace
