@@ -12,9 +12,9 @@ RECT WorkArea();
 
 // For its scope, the work area is the screen less a band along its top, as a taskbar there
 // leaves it: its centre and its origin both differ from the screen's. Set with
-// SPI_SETWORKAREA and nothing saved; the work area as it was comes back at the end. Wine
-// keeps such a work area for the process that sets it: SPI_GETWORKAREA reads it, the
-// monitor's rcWork (GetMonitorInfo) stays the whole screen.
+// SPI_SETWORKAREA, not asked to be saved; the work area as it was comes back at the end.
+// Under Wine, SPI_GETWORKAREA then reads it in this process, while the monitor's rcWork
+// (GetMonitorInfo) stays the whole screen.
 class SmallerWorkArea {
 public:
     SmallerWorkArea();
