@@ -335,7 +335,7 @@ POINT Centre(const RECT& r)
 enum class Owner { None, Window, MainWindow, MinimisedWindow, WindowPastTheTopLeft, WindowPastTheBottomRight };
 enum class Placed { WorkAreaCentre, OwnerCentre, InsideTheWorkAreaAtItsEdge, AsTheSystemPlacesIt };
 
-// Centring runs in a work area smaller than the screen, a band along its top left out, so
+// Centring runs in a work area that leaves out a band along the top of the screen, so
 // that centring in it and on the screen, or inside it and inside the screen, differ.
 class CentringTest : public testing::Test {
 protected:

@@ -644,7 +644,7 @@ struct WithSmallerWorkArea {
     SmallerWorkArea workArea;
 };
 
-// The dialog made in a work area smaller than the screen, a band along its top left out, so
+// The dialog made in a work area that leaves out a band along the top of the screen, so
 // that centring in it and on the screen, or keeping inside it and inside the screen, differ.
 class BlockerDlgInASmallerWorkAreaTest : protected WithSmallerWorkArea, public BlockerDlgTest {
 protected:
