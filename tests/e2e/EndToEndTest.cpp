@@ -1,7 +1,7 @@
 // The real vindrel.exe, driven from this separate process as a user and the desktop would:
-// a pop-up picked in its open list is closed by the sweep, no copy lists a dialog of the
-// program, its About box is modal to its dialog, every way of ending ends the process, and
-// the first sweep comes on time.
+// a pop-up picked in its open list is closed by the sweep, a copy that is never activated
+// lists the desktop from its start, no copy lists a dialog of the program, its About box is
+// modal to its dialog, every way of ending ends the process, and the first sweep comes on time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/Remote.h"
+#include "tests/support/ActivationRefusal.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/WindowNames.h"
 
@@ -120,6 +121,37 @@ TEST(VindrelEndToEnd, APickedPopupGetsTheCloseCommandAtTheNextTickAndStaysBlocke
         << "a closed title stays blocked";
     EXPECT_FALSE(Contains(vindrel.openEntries(), popup.title()))
         << "the sweep scans again after its Close command";
+}
+
+// A copy started from a script or a scheduled task, while another program is in use, may not
+// be activated until the user clicks it: its open list must hold the desktop from the scan of
+// its initialisation, not only from an activation's. Under Wine a dialog is activated as it is
+// made, whatever show command its start gave and whichever window had the foreground, so the
+// program's thread is kept from every activation from its first instruction. That it was is
+// checked after the list is read, so that a late activation cannot have filled it.
+TEST(VindrelEndToEnd, ACopyNeverActivatedListsTheDesktopFromItsInitialisation)
+{
+    const std::string prefix = "e2e never activated: ";
+    TestWindow first({ prefix + "first window" });
+    TestWindow second({ prefix + "second window" });
+    TestWindow third({ prefix + "third window" });
+
+    ActivationRefusal refusal;
+    RunningVindrel vindrel([&](DWORD threadId) { refusal.refuseIn(threadId); });
+    ASSERT_TRUE(refusal.refusing()) << refusal.error();
+    ASSERT_TRUE(vindrel.running()) << VindrelExePath();
+    const std::vector<std::string> open = vindrel.openEntries();
+
+    const HWND dialog = vindrel.dialog();
+    const HWND active = ActiveWindowOfThread(::GetWindowThreadProcessId(dialog, nullptr));
+    ASSERT_EQ(active, nullptr) << "after the read the program's thread had an active window"
+                               << (active == dialog ? ", its dialog" : "");
+    ASSERT_NE(::GetForegroundWindow(), dialog) << "after the read the dialog was the foreground window";
+    std::vector<std::string> listed = WithPrefix(open, prefix);
+    std::sort(listed.begin(), listed.end());
+    const std::vector<std::string> expected = { first.title(), second.title(), third.title() };
+    EXPECT_EQ(listed, expected)
+        << "the open list of a copy never activated, read as its dialog showed: " << Joined(open);
 }
 
 TEST(VindrelEndToEnd, NoCopyListsItsOwnDialogOrAnotherCopys)

@@ -42,16 +42,21 @@ std::string BuildTreePath(const char* fromTests)
     return path;
 }
 
-ChildProcess::ChildProcess(const std::string& commandLine)
+ChildProcess::ChildProcess(const std::string& commandLine, const BeforeRun& beforeRun)
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string line = commandLine;
-    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &m_info))
+    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, beforeRun ? CREATE_SUSPENDED : 0,
+                          nullptr, nullptr, &startup, &m_info)) {
         m_info = {};
-    else
-        m_wentIdle = ::WaitForInputIdle(m_info.hProcess, kInputIdleMs) == 0;
+        return;
+    }
+    if (beforeRun) {
+        beforeRun(m_info.dwThreadId);
+        ::ResumeThread(m_info.hThread);
+    }
+    m_wentIdle = ::WaitForInputIdle(m_info.hProcess, kInputIdleMs) == 0;
 }
 
 ChildProcess::~ChildProcess()

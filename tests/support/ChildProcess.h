@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,12 @@ std::string BuildTreePath(const char* fromTests);
 // to its visible windows), and terminated only when that did not end it.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::string& commandLine);  // returns once it waits for input
+    // What must be in place before the process runs its first instruction, given its main
+    // thread's id: the process is made suspended, and resumed once this has returned.
+    using BeforeRun = std::function<void(DWORD threadId)>;
+
+    // Returns once it waits for input.
+    explicit ChildProcess(const std::string& commandLine, const BeforeRun& beforeRun = nullptr);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

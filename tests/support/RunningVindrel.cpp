@@ -23,8 +23,8 @@ std::string ProductExePath()
     return BuildTreePath(VINDREL_PRODUCT_EXE_FROM_TESTS);
 }
 
-RunningVindrel::RunningVindrel()
-    : m_process("\"" + VindrelExePath() + "\"")
+RunningVindrel::RunningVindrel(const ChildProcess::BeforeRun& beforeRun)
+    : m_process("\"" + VindrelExePath() + "\"", beforeRun)
 {
     if (!m_process.started())
         return;

@@ -21,7 +21,8 @@ std::string ProductExePath();
 
 class RunningVindrel {
 public:
-    RunningVindrel();   // starts the program and waits for its dialog
+    // Starts the program and waits for its dialog; beforeRun as ChildProcess's.
+    explicit RunningVindrel(const ChildProcess::BeforeRun& beforeRun = nullptr);
     ~RunningVindrel();  // ends it; a program that a Close to its windows does not end fails
     RunningVindrel(const RunningVindrel&) = delete;
     RunningVindrel& operator=(const RunningVindrel&) = delete;
