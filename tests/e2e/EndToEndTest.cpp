@@ -123,12 +123,11 @@ TEST(VindrelEndToEnd, APickedPopupGetsTheCloseCommandAtTheNextTickAndStaysBlocke
         << "the sweep scans again after its Close command";
 }
 
-// A copy started from a script or a scheduled task, while another program is in use, may not
-// be activated until the user clicks it: its open list must hold the desktop from the scan of
-// its initialisation, not only from an activation's. Under Wine a dialog is activated as it is
-// made, whatever show command its start gave and whichever window had the foreground, so the
-// program's thread is kept from every activation from its first instruction. That it was is
-// checked after the list is read, so that a late activation cannot have filled it.
+// A copy started from a script or a scheduled task may not be activated until the user clicks
+// it: its open list must already hold the desktop, from the scan of its initialisation. Under
+// Wine the dialog is activated at its start whatever show command or foreground window the
+// start had, so its thread is kept from every activation from its first instruction; that it
+// was is checked after the read, so that a late activation cannot have filled the list.
 TEST(VindrelEndToEnd, ACopyNeverActivatedListsTheDesktopFromItsInitialisation)
 {
     const std::string prefix = "e2e never activated: ";
@@ -143,7 +142,9 @@ TEST(VindrelEndToEnd, ACopyNeverActivatedListsTheDesktopFromItsInitialisation)
     const std::vector<std::string> open = vindrel.openEntries();
 
     const HWND dialog = vindrel.dialog();
-    const HWND active = ActiveWindowOfThread(::GetWindowThreadProcessId(dialog, nullptr));
+    HWND active = nullptr;
+    ASSERT_TRUE(ActiveWindowOfThread(::GetWindowThreadProcessId(dialog, nullptr), &active))
+        << "the program's thread could not be asked for its active window";
     ASSERT_EQ(active, nullptr) << "after the read the program's thread had an active window"
                                << (active == dialog ? ", its dialog" : "");
     ASSERT_NE(::GetForegroundWindow(), dialog) << "after the read the dialog was the foreground window";

@@ -33,11 +33,14 @@ bool ActivationRefusal::refuseIn(DWORD threadId)
     return m_hook != nullptr;
 }
 
-HWND ActiveWindowOfThread(DWORD threadId)
+bool ActiveWindowOfThread(DWORD threadId, HWND* active)
 {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    return ::GetGUIThreadInfo(threadId, &info) ? info.hwndActive : nullptr;
+    if (!::GetGUIThreadInfo(threadId, &info))
+        return false;
+    *active = info.hwndActive;
+    return true;
 }
 
 }  // namespace vtest

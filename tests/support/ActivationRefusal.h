@@ -28,8 +28,8 @@ private:
     std::string m_error;
 };
 
-// The window active in the thread's own queue (GetGUIThreadInfo), whether or not that thread
-// has the foreground; null when it has none or cannot be asked.
-HWND ActiveWindowOfThread(DWORD threadId);
+// The window active in the thread's own queue (GetGUIThreadInfo), null when it has none,
+// whether or not that thread has the foreground; false when the thread cannot be asked.
+bool ActiveWindowOfThread(DWORD threadId, HWND* active);
 
 }  // namespace vtest
