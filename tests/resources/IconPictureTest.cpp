@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +15,7 @@
 
 #include "ProgramResources.h"
 #include "resource.h"
+#include "tests/support/Canvas.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunningVindrel.h"
 
@@ -119,55 +119,21 @@ std::string PixelText(char c)
     return std::string("'") + c + "' " + ColourText(Rgb(vtest::kStandardPalette[PaletteIndex(c)])) + " opaque";
 }
 
-// A top-down 32-bit DIB section with a frame of kMargin pixels around the image's place, all
-// filled with a colour of no palette entry: whatever is drawn outside the image's own size
-// shows in the frame.
-class Canvas {
+// A canvas with a frame of kMargin pixels around the image's place, all filled with a colour
+// of no palette entry: whatever is drawn outside the image's own size shows in the frame. The
+// image's place starts at logical 0,0, and so do its pixels' reads; the frame lies at
+// -kMargin..-1 and size..
+class ImageCanvas : public vtest::Canvas {
 public:
     static constexpr int kMargin = 4;
     static constexpr DWORD kBackground = 0x00123456;
 
-    explicit Canvas(int size) : m_side(size + 2 * kMargin)
+    explicit ImageCanvas(int size) : Canvas(size + 2 * kMargin, size + 2 * kMargin, kBackground, { kMargin, kMargin })
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = m_side;
-        info.bmiHeader.biHeight = -m_side;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        m_dc = ::CreateCompatibleDC(nullptr);
-        m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_old = ::SelectObject(m_dc, m_bitmap);
-        std::fill(m_bits, m_bits + m_side * m_side, kBackground);
         // A monochrome mask drawn in colour: its 0 bits in the text colour, its 1 bits in the background's.
-        ::SetTextColor(m_dc, RGB(0, 0, 0));
-        ::SetBkColor(m_dc, RGB(255, 255, 255));
+        ::SetTextColor(dc(), RGB(0, 0, 0));
+        ::SetBkColor(dc(), RGB(255, 255, 255));
     }
-    ~Canvas()
-    {
-        ::SelectObject(m_dc, m_old);
-        ::DeleteObject(m_bitmap);
-        ::DeleteDC(m_dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    bool ready() const { return m_bits != nullptr; }
-    HDC dc() const { return m_dc; }
-    // The pixel at x, y of the image's place; the frame lies at -kMargin..-1 and size..
-    DWORD at(int x, int y) const
-    {
-        ::GdiFlush();
-        return m_bits[(y + kMargin) * m_side + x + kMargin] & 0x00FFFFFF;
-    }
-
-private:
-    int m_side;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    DWORD* m_bits = nullptr;
 };
 
 // The pixels of one draw that are not as expected: how many, and the first few by place.
@@ -303,12 +269,11 @@ TEST_F(IconPictureTest, EveryImageDrawnIsThePictureOfTheSourceMaskIncluded)
             << "the icon's mask is " << maskSize.cx << "x" << maskSize.cy;
 
         // Drawn at the image's own width and height, so nothing is stretched.
-        Canvas colour(size), mask(size), shown(size);
+        ImageCanvas colour(size), mask(size), shown(size);
         ASSERT_TRUE(colour.ready() && mask.ready() && shown.ready());
-        const int m = Canvas::kMargin;
-        EXPECT_TRUE(::DrawIconEx(colour.dc(), m, m, icon, size, size, 0, nullptr, DI_IMAGE));
-        EXPECT_TRUE(::DrawIconEx(mask.dc(), m, m, icon, size, size, 0, nullptr, DI_MASK));
-        EXPECT_TRUE(::DrawIconEx(shown.dc(), m, m, icon, size, size, 0, nullptr, DI_NORMAL));
+        EXPECT_TRUE(::DrawIconEx(colour.dc(), 0, 0, icon, size, size, 0, nullptr, DI_IMAGE));
+        EXPECT_TRUE(::DrawIconEx(mask.dc(), 0, 0, icon, size, size, 0, nullptr, DI_MASK));
+        EXPECT_TRUE(::DrawIconEx(shown.dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL));
         ::DestroyIcon(icon);
 
         // Colour and mask read back into the source's characters: '.' is a white mask over
@@ -318,7 +283,7 @@ TEST_F(IconPictureTest, EveryImageDrawnIsThePictureOfTheSourceMaskIncluded)
         std::vector<std::string> drawn(size, std::string(size, '?'));
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
-                const DWORD c = colour.at(x, y), k = mask.at(x, y);
+                const DWORD c = colour.colourAt(x, y), k = mask.colourAt(x, y);
                 if (k == 0xFFFFFF && c == 0)
                     drawn[y][x] = '.';
                 for (int i = 0; i < 16 && k == 0; ++i)
@@ -333,23 +298,25 @@ TEST_F(IconPictureTest, EveryImageDrawnIsThePictureOfTheSourceMaskIncluded)
         EXPECT_EQ(picked.count(), 0u) << picked.text(HowMoved(picture, drawn));
 
         // As the screen shows it: the background where transparent, the palette colour elsewhere.
-        Mismatches onScreen(what + " drawn whole (DI_NORMAL) over " + ColourText(Canvas::kBackground));
+        Mismatches onScreen(what + " drawn whole (DI_NORMAL) over " + ColourText(ImageCanvas::kBackground));
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const char c = picture.rows[y][x];
-                const DWORD expected = c == '.' ? Canvas::kBackground : Rgb(vtest::kStandardPalette[PaletteIndex(c)]);
-                if (shown.at(x, y) != expected)
-                    onScreen.add(x, y, PixelText(c), ColourText(shown.at(x, y)));
+                const DWORD expected = c == '.' ? ImageCanvas::kBackground : Rgb(vtest::kStandardPalette[PaletteIndex(c)]);
+                if (shown.colourAt(x, y) != expected)
+                    onScreen.add(x, y, PixelText(c), ColourText(shown.colourAt(x, y)));
             }
         EXPECT_EQ(onScreen.count(), 0u) << onScreen.text();
 
         // Nothing drawn outside the image's own square.
         Mismatches outside(what + ": drawn outside its own " + std::to_string(size) + "x" + std::to_string(size));
-        for (const Canvas* canvas : { &colour, &mask, &shown })
+        const int m = ImageCanvas::kMargin;
+        for (const ImageCanvas* canvas : { &colour, &mask, &shown })
             for (int y = -m; y < size + m; ++y)
                 for (int x = -m; x < size + m; ++x)
-                    if ((x < 0 || y < 0 || x >= size || y >= size) && canvas->at(x, y) != Canvas::kBackground)
-                        outside.add(x, y, "the canvas " + ColourText(Canvas::kBackground), ColourText(canvas->at(x, y)));
+                    if ((x < 0 || y < 0 || x >= size || y >= size) && canvas->colourAt(x, y) != ImageCanvas::kBackground)
+                        outside.add(x, y, "the canvas " + ColourText(ImageCanvas::kBackground),
+                                    ColourText(canvas->colourAt(x, y)));
         EXPECT_EQ(outside.count(), 0u) << outside.text();
     }
 }

@@ -13,6 +13,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "tests/shell/ShellChecks.h"
+#include "tests/support/Canvas.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/DialogSnapshot.h"
 #include "tests/support/Imports.h"
@@ -203,40 +204,14 @@ TEST_F(BlockerDlgTest, PaintingWhileMinimisedErasesBehindTheIconOnlyThen)
 // A window's client area as a bitmap, with a border of an icon's size around it, so that an
 // icon drawn partly off the area still shows whole. Filled at first with a colour no paint
 // here draws.
-class ClientCanvas {
+class ClientCanvas : public Canvas {
 public:
     ClientCanvas(const RECT& client, int borderX, int borderY)
-        : m_width(client.right - client.left + 2 * borderX),
-          m_height(client.bottom - client.top + 2 * borderY)
+        : Canvas(client.right - client.left + 2 * borderX, client.bottom - client.top + 2 * borderY, 0x00FF00FFu,
+                 { borderX - client.left, borderY - client.top })
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = m_width;
-        info.bmiHeader.biHeight = -m_height;  // top-down: row 0 first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        m_dc = ::CreateCompatibleDC(nullptr);
-        m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_old = ::SelectObject(m_dc, m_bitmap);
-        std::fill(m_bits, m_bits + m_width * m_height, 0x00FF00FFu);
-        ::SetViewportOrgEx(m_dc, borderX - client.left, borderY - client.top, nullptr);
     }
-    ~ClientCanvas()
-    {
-        ::SelectObject(m_dc, m_old);
-        ::DeleteObject(m_bitmap);
-        ::DeleteDC(m_dc);
-    }
-    ClientCanvas(const ClientCanvas&) = delete;
-    ClientCanvas& operator=(const ClientCanvas&) = delete;
 
-    HDC dc() const { return m_dc; }
-    std::vector<DWORD> pixels() const
-    {
-        ::GdiFlush();
-        return std::vector<DWORD>(m_bits, m_bits + m_width * m_height);
-    }
     // Where this canvas differs from other, of the same size: how many pixels, and the first.
     std::string DifferencesFrom(const ClientCanvas& other) const
     {
@@ -250,21 +225,13 @@ public:
             if (count++ == 0) {
                 char line[96];
                 std::snprintf(line, sizeof line, "; the first at %d,%d of the canvas: 0x%08lX, not 0x%08lX",
-                              static_cast<int>(i % m_width), static_cast<int>(i / m_width),
+                              static_cast<int>(i % width()), static_cast<int>(i / width()),
                               static_cast<unsigned long>(mine[i]), static_cast<unsigned long>(theirs[i]));
                 first = line;
             }
         }
         return count == 0 ? "" : std::to_string(count) + " pixels differ" + first;
     }
-
-private:
-    int m_width;
-    int m_height;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    DWORD* m_bits = nullptr;
 };
 
 // For its scope, the paint of one window, through the program's BeginPaint and EndPaint, draws
@@ -326,6 +293,7 @@ TEST_F(BlockerDlgTest, WhileMinimisedThePaintDrawsTheIconCentredOnTheClientArea)
     const int cyIcon = ::GetSystemMetrics(SM_CYICON);
 
     ClientCanvas painted(client, cxIcon, cyIcon);
+    ASSERT_TRUE(painted.ready());
     {
         PaintOnCanvas redirect(d.hwnd(), painted);
         ASSERT_TRUE(redirect.found()) << "this program imports no BeginPaint or EndPaint from user32.dll";
@@ -335,6 +303,7 @@ TEST_F(BlockerDlgTest, WhileMinimisedThePaintDrawsTheIconCentredOnTheClientArea)
     ClientCanvas background(client, cxIcon, cyIcon);
     ::SendMessageA(d.hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(background.dc()), 0);
     ClientCanvas expected(client, cxIcon, cyIcon);
+    ASSERT_TRUE(background.ready() && expected.ready());
     ::SendMessageA(d.hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(expected.dc()), 0);
     ::DrawIcon(expected.dc(), CBlockerDlg::MinimizedIconOffset(client.right - client.left, cxIcon),
                CBlockerDlg::MinimizedIconOffset(client.bottom - client.top, cyIcon), d.dlg.m_hIcon);
