@@ -17,16 +17,24 @@ bool ProbeIs(const char* way)
     return probe && std::strcmp(probe, way) == 0;
 }
 
-// Leaves "started" in the run's folder, for the self-test that ends the program from outside
-// once it is in its test. The folder is a Unix path; the prefix's Z: drive is the root.
-void SayStarted()
+// A file of the run's folder, which the runner names as a Unix path; the prefix's Z: drive is
+// the root.
+std::string RunFile(const char* leaf)
 {
     const char* dir = std::getenv("VINDREL_SUITE_DIR");
-    ASSERT_NE(dir, nullptr) << "the runner names no folder of the run";
-    std::string path = std::string("Z:") + dir + "/started";
+    std::string path = std::string("Z:") + (dir ? dir : "") + "/" + leaf;
     for (char& c : path)
         if (c == '/')
             c = '\\';
+    return path;
+}
+
+// Leaves "started" in the run's folder, for the self-test that acts on the program from
+// outside once it is in its test.
+void SayStarted()
+{
+    ASSERT_NE(std::getenv("VINDREL_SUITE_DIR"), nullptr) << "the runner names no folder of the run";
+    const std::string path = RunFile("started");
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << "cannot write " << path;
     std::fclose(file);
@@ -47,6 +55,14 @@ TEST(RunnerProbe, EndsAsAsked)
     } else if (ProbeIs("disagrees")) {
         // After the mark is written, the program's status becomes another.
         std::atexit([] { _exit(3); });
+    } else if (ProbeIs("holds")) {
+        // Held until the self-test, having looked at the session from outside, lets it pass.
+        SayStarted();
+        const std::string go = RunFile("go");
+        for (int i = 0; i < 1200 && GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+            Sleep(50);
+        EXPECT_NE(GetFileAttributesA(go.c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the self-test did not let the probe go within 60 s";
     } else if (ProbeIs("waits")) {
         SayStarted();
         Sleep(120000);

@@ -5,7 +5,8 @@
 # the files its folder must and must not hold. Every run is made by a caller whose WINEPREFIX
 # (with a Wine process of it running), HOME and DISPLAY (an Xvfb of this test's, logging every
 # client) are set, and after each row that process must still run, that HOME hold nothing and
-# that display have had no client. The suites' template is made here, under that caller too.
+# that display have had no client. The rows copy the tree's template, and run side by side;
+# beside them a template of this test's own is made, under that caller too.
 # Usage: runner-selftest.sh PROBE.EXE LOADER...  (VINDREL_BUILD names the tree)
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -16,20 +17,18 @@ runner=$vindrel_root/tests/support/run-suite.sh
 # Background jobs in groups of their own, with SIGINT at its default, as a terminal's are.
 set -m
 
-failed=0
+tree=$VINDREL_BUILD
+work=$(mktemp -d "$tree/runner-selftest.XXXXXX")
+caller_home=$work/callers-home caller_prefix=$work/callers-prefix runs=$work/runs
+mkdir -p "$caller_home" "$caller_prefix"
+. "$vindrel_root/scripts/wine-env.sh" || exit 1
+
+# Rows run side by side, so what failed is gathered in a file.
 note() { echo "runner-selftest: $*"; }
 bad() {
   note "FAILED: $*"
-  failed=1
+  echo "$*" >>"$work/failures"
 }
-
-work=$(mktemp -d "$VINDREL_BUILD/runner-selftest.XXXXXX")
-caller_home=$work/callers-home caller_prefix=$work/callers-prefix runs=$work/runs
-mkdir -p "$caller_home" "$caller_prefix"
-
-# The tree the runs see is this test's own: its template, its Wine home.
-export VINDREL_BUILD=$work
-. "$vindrel_root/scripts/wine-env.sh" || exit 1
 
 caller_xvfb="" caller_server=""
 tidy() {
@@ -37,9 +36,9 @@ tidy() {
   [ -z "$caller_server" ] || kill -KILL "$caller_server" 2>/dev/null
   kill_wine_session "$caller_prefix"
   [ -z "$caller_xvfb" ] || kill "$caller_xvfb" 2>/dev/null
-  local named
-  named=$(cat "$prefix_template/wineserver" 2>/dev/null || true)
-  kill_wine_session "$prefix_template"
+  local named own_template=$work/own/wineprefix-template-${prefix_dpi}dpi
+  named=$(cat "$own_template/wineserver" 2>/dev/null || true)
+  kill_wine_session "$own_template"
   kill_wine_session "$work/bare-prefix"
   [ -z "$named" ] || rm -rf "${TMPDIR:-/tmp}/$named"
   rm -rf "$work"
@@ -55,7 +54,7 @@ caller_xvfb=$!
 read -r -t 60 number <"$fifo" || { note "the caller's Xvfb gave no display within 60 s"; exit 1; }
 caller_env=(env HOME="$caller_home" WINEPREFIX="$caller_prefix" DISPLAY=":$number"
             XAUTHORITY="$caller_home/.Xauthority" XDG_CACHE_HOME= XDG_CONFIG_HOME= XDG_DATA_HOME=
-            VINDREL_BUILD="$work" VINDREL_RUNS_DIR="$runs")
+            VINDREL_RUNS_DIR="$runs")
 # The caller's own Wine process: a server of its prefix, kept running.
 env -u DISPLAY HOME="$caller_home" WINEPREFIX="$caller_prefix" "$wine_server_program" -p
 for _ in $(seq 50); do
@@ -75,10 +74,19 @@ caller_untouched() {
     bad "$row: a client connected to the caller's display: $(grep -m1 connected "$work/callers-xvfb.log")"
 }
 
-# The template, made as the build and the fixture make it, with the caller's DISPLAY set.
-"${caller_env[@]}" timeout 300 bash "$vindrel_root/tests/support/prefix-template.sh" >"$work/template.log" 2>&1 ||
-  { cat "$work/template.log"; note "the template could not be made"; exit 1; }
-caller_untouched "making the template"
+# A template of this test's own, made as the build and the fixture make one, with the
+# caller's DISPLAY set, beside the rows.
+make_own_template() {
+  if "${caller_env[@]}" VINDREL_BUILD="$work/own" timeout 300 \
+       bash "$vindrel_root/tests/support/prefix-template.sh" >"$work/template.log" 2>&1; then
+    caller_untouched "making a template"
+  else
+    bad "making a template: it failed: $(tail -n 3 "$work/template.log" | paste -sd'|')"
+  fi
+  note "making a template: done"
+}
+make_own_template &
+own_template_pid=$!
 
 # Waits up to SECONDS for FILE; true if it came.
 wait_for_file() {
@@ -93,19 +101,30 @@ new_folder() {
 }
 
 # One row: run-suite.sh on the probe, ended as ACTION says, then its verdict and files checked.
-#   row NAME SUITE WAY ACTION LIMIT STATUS SAYS HOLDS LACKS [VAR=VALUE...]
-# WAY is the probe's VINDREL_PROBE; ACTION is none, kill (its program killed), session
+#   row NAME WAY ACTION LIMIT STATUS SAYS HOLDS LACKS [VAR=VALUE...]
+# WAY is the probe's VINDREL_PROBE; ACTION is none, environ (the Wine session's HOME and
+# XAUTHORITY read, then the probe let go), kill (its program killed), session
 # (wineserver -k of the run's own prefix), INT (to the runner's group) or TERM (to the runner
 # alone), each once the probe is in its test and the runner's output has lost its reader;
 # STATUS is 0 or "fail"; SAYS an extended regular expression the run's output.log must match;
 # HOLDS and LACKS the files its folder must and must not hold. The runner runs what "command"
-# holds, the probe under Wine unless a row says otherwise.
-last_dir=""
+# holds, the probe under Wine unless a row says otherwise. Each row is a suite of its own
+# (row_suite names a shared one), so that rows side by side never see each other's folders;
+# "spawn row ..." runs one beside the rest, in a process group of its own (as a terminal's
+# job), and sets the command back to the probe.
+last_dir="" row_suite=""
 default_command=("${loader[@]}" "$probe")
 command=("${default_command[@]}")
+spawned=()
+spawn() {
+  (set -m; "$@") &
+  spawned+=($!)
+  command=("${default_command[@]}")
+}
 row() {
-  local name=$1 suite=$2 way=$3 action=$4 limit=$5 want=$6 says=$7 holds=$8 lacks=$9
-  shift 9
+  local name=$1 way=$2 action=$3 limit=$4 want=$5 says=$6 holds=$7 lacks=$8
+  shift 8
+  local suite=${row_suite:-$name}
   local before out=$work/$name.out status=0 pid reader="" dir f
   before=$(ls -d "$runs/$suite"/*/ 2>/dev/null | sed 's|/$||')
   if [ "$action" = INT ] || [ "$action" = TERM ]; then
@@ -131,6 +150,15 @@ row() {
           for p in $(prefix_pids "$dir/wineprefix"); do
             tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -qi runner_probe && kill -KILL "$p"
           done ;;
+        environ)
+          # What the session was given in place of the caller's home and display key.
+          local p values
+          for p in $(prefix_pids "$dir/wineprefix"); do
+            values=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -E '^(HOME|XAUTHORITY)=' | sort | paste -sd' ')
+            [ "$values" = "HOME=$tree/wine-home XAUTHORITY=$dir/xauthority" ] ||
+              bad "$name: Wine process $p was given $values, not the tree's home and the run's key"
+          done
+          touch "$dir/go" ;;
         session) WINEPREFIX="$dir/wineprefix" timeout 20 "$wine_server_program" -k ;;
         INT | TERM)
           kill "$reader"
@@ -162,51 +190,56 @@ row() {
   fi
   if [ "$want" = 0 ]; then grep -Eq -- "$says" "$out" || bad "$name: its console output does not say /$says/"; fi
   caller_untouched "$name"
-  command=("${default_command[@]}")
   note "$name: done (status $status)"
 }
 
 ok='\[  PASSED  \] 2 tests'
 kept='output.log xvfb.log failed'
-#   name               suite    probe      action   limit status  the output says                                            holds                      lacks
-row passes             alone    pass       none     60    0       "$ok"                                                      "output.log xvfb.log gtest.xml finished passed" "failed wineprefix xauthority"
-row fails              alone    fails      none     60    fail    'its tests failed: its program ended with exit status 1'   "$kept gtest.xml finished wineprefix/system.reg" "passed"
-row exits-0-no-mark    alone    exits-0    none     60    fail    'did not finish: its program ended with exit status 0 before'  "$kept"                "passed finished"
-row mark-disagrees     alone    disagrees  none     60    fail    'its tests ended with status 0, but its program ended with exit status 3'  "$kept finished" "passed"
-row program-killed     alone    waits      kill     60    fail    'did not finish: its program ended with exit status 137 \(killed by signal 9\)'  "$kept" "passed finished"
-row session-ended      alone    waits      session  60    fail    'did not finish: its program ended with exit status'       "$kept"                    "passed finished"
-row over-limit         alone    waits      none     4     fail    'still running after its limit of 4 s'                     "$kept"                    "passed finished"
-row interrupted-INT    alone    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
-row interrupted-TERM   alone    waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
-row no-test-ran        alone    pass       none     60    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
+#         name               probe      action   limit status  the output says                                            holds                      lacks
+spawn row passes             pass       none     60    0       "$ok"                                                      "output.log xvfb.log gtest.xml finished passed" "failed wineprefix xauthority"
+spawn row fails              fails      none     60    fail    'its tests failed: its program ended with exit status 1'   "$kept gtest.xml finished wineprefix/system.reg" "passed"
+spawn row exits-0-no-mark    exits-0    none     60    fail    'did not finish: its program ended with exit status 0 before'  "$kept"                "passed finished"
+spawn row mark-disagrees     disagrees  none     60    fail    'its tests ended with status 0, but its program ended with exit status 3'  "$kept finished" "passed"
+spawn row program-killed     waits      kill     60    fail    'did not finish: its program ended with exit status 137 \(killed by signal 9\)'  "$kept" "passed finished"
+spawn row session-ended      waits      session  60    fail    'did not finish: its program ended with exit status'       "$kept"                    "passed finished"
+spawn row over-limit         waits      none     4     fail    'still running after its limit of 4 s'                     "$kept"                    "passed finished"
+spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
+spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
+spawn row environment        holds      environ  60    0       "$ok"                                                      "passed"                   "failed"
+spawn row no-test-ran        pass       none     60    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
 command=(vindrel-no-such-wine-loader "$probe")
-row set-up-fails       alone    pass       none     60    fail    'there is no Wine loader vindrel-no-such-wine-loader'      "output.log failed"        "passed wineprefix xvfb.log"
-
-# The folders a later pass keeps: the last failures, a run still going, never an older pass.
-row history-pass-1     history  pass       none     60    0       "$ok"                                                      "passed"                   "failed"
-pass_1=$last_dir
-row history-fail-1     history  fails      none     60    fail    'its tests failed'                                         "failed"                   "passed"
-fail_1=$last_dir
-before=$(ls -d "$runs/history"/*/ | sed 's|/$||')
-"${caller_env[@]}" VINDREL_PROBE=waits bash "$runner" history 60 "${loader[@]}" "$probe" >"$work/going.out" 2>&1 &
-going_pid=$!
-sleep 0.2
-going=$(new_folder history "$before")
-wait_for_file "$going/started" 60 || bad "history: the run still going did not start its test within 60 s"
-row history-pass-2     history  pass       none     60    0       "$ok"                                                      "passed"                   "failed"
-[ ! -e "$pass_1" ] || bad "history-pass-2: the older pass $pass_1 was kept"
-[ -d "$fail_1/wineprefix" ] || bad "history-pass-2: the failure's folder and prefix $fail_1 were deleted"
-[ -f "$going/wineprefix/system.reg" ] || bad "history-pass-2: the folder and prefix of the run still going, $going, were deleted"
-kill -TERM "$going_pid"
-wait_for_exit "$going_pid" 30 || bad "history: the run still going had not ended 30 s after TERM"
-wait "$going_pid" && bad "history: the run ended by TERM passed"
-row history-fail-2     history  fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
-[ ! -e "$fail_1" ] || bad "history-fail-2: more failures were kept than the two asked for ($fail_1 too)"
-[ -d "$going" ] || bad "history-fail-2: the newer failure $going was deleted"
-
+spawn row set-up-fails       pass       none     60    fail    'there is no Wine loader vindrel-no-such-wine-loader'      "output.log failed"        "passed wineprefix xvfb.log"
 # Nothing the runner runs is given the caller's prefix.
 command=(--plain bash -c 'echo "prefix:${WINEPREFIX:-}"')
-row plain-no-prefix    plain    pass       none     60    0       '^prefix:$'                                                "output.log passed"        "failed xvfb.log"
+spawn row plain-no-prefix    pass       none     60    0       '^prefix:$'                                                "output.log passed"        "failed xvfb.log"
+
+# The folders a later pass keeps: the last failures, a run still going, never an older pass:
+# the rows of one suite, one after another.
+history() {
+  local pass_1 fail_1 going going_pid before
+  row_suite=history
+  row history-pass-1     pass       none     60    0       "$ok"                                                      "passed"                   "failed"
+  pass_1=$last_dir
+  row history-fail-1     fails      none     60    fail    'its tests failed'                                         "failed"                   "passed"
+  fail_1=$last_dir
+  before=$(ls -d "$runs/history"/*/ | sed 's|/$||')
+  "${caller_env[@]}" VINDREL_PROBE=waits bash "$runner" history 60 "${loader[@]}" "$probe" >"$work/going.out" 2>&1 &
+  going_pid=$!
+  sleep 0.2
+  going=$(new_folder history "$before")
+  wait_for_file "$going/started" 60 || bad "history: the run still going did not start its test within 60 s"
+  row history-pass-2     pass       none     60    0       "$ok"                                                      "passed"                   "failed"
+  [ ! -e "$pass_1" ] || bad "history-pass-2: the older pass $pass_1 was kept"
+  [ -d "$fail_1/wineprefix" ] || bad "history-pass-2: the failure's folder and prefix $fail_1 were deleted"
+  [ -f "$going/wineprefix/system.reg" ] || bad "history-pass-2: the folder and prefix of the run still going, $going, were deleted"
+  kill -TERM "$going_pid"
+  wait_for_exit "$going_pid" 30 || bad "history: the run still going had not ended 30 s after TERM"
+  wait "$going_pid" && bad "history: the run ended by TERM passed"
+  row history-fail-2     fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
+  [ ! -e "$fail_1" ] || bad "history-fail-2: more failures were kept than the two asked for ($fail_1 too)"
+  [ -d "$going" ] || bad "history-fail-2: the newer failure $going was deleted"
+}
+spawn history
 
 # The probe run bare, as the native Windows build runs a suite: a failing case fails it.
 if copy_prefix_template "$work/bare-prefix"; then
@@ -222,7 +255,9 @@ else
 fi
 caller_untouched bare
 
-if [ "$failed" -ne 0 ]; then
+# Each row and the template have bounds of their own.
+wait "$own_template_pid" "${spawned[@]}"
+if [ -s "$work/failures" ]; then
   note "the runner failed its self-test"
   exit 1
 fi
