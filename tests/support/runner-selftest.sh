@@ -30,9 +30,17 @@ bad() {
   echo "$*" >>"$work/failures"
 }
 
-caller_xvfb="" caller_server=""
+caller_xvfb="" caller_server="" spawned=() own_template_pid=""
 tidy() {
-  trap '' INT TERM HUP
+  trap '' INT TERM HUP PIPE
+  # Rows still going (the test itself interrupted) end first, each runner tidying up after
+  # its own run.
+  local p pids=()
+  for p in "${spawned[@]}" $own_template_pid; do pids+=($(process_tree "$p")); done
+  if [ ${#pids[@]} -gt 0 ]; then
+    kill -TERM "${pids[@]}" 2>/dev/null
+    for p in "${pids[@]}"; do wait_for_exit "$p" 20 || kill -KILL "$p" 2>/dev/null; done
+  fi
   [ -z "$caller_server" ] || kill -KILL "$caller_server" 2>/dev/null
   kill_wine_session "$caller_prefix"
   [ -z "$caller_xvfb" ] || kill "$caller_xvfb" 2>/dev/null
@@ -44,7 +52,8 @@ tidy() {
   rm -rf "$work"
 }
 trap tidy EXIT
-trap 'exit 1' INT TERM HUP
+# A console gone (CTest killed) is no reason to leave the rest behind.
+trap 'exit 1' INT TERM HUP PIPE
 
 # The caller's display: every client that connects to it is in its log.
 fifo=$work/display.fifo
@@ -115,7 +124,6 @@ new_folder() {
 last_dir="" row_suite=""
 default_command=("${loader[@]}" "$probe")
 command=("${default_command[@]}")
-spawned=()
 spawn() {
   (set -m; "$@") &
   spawned+=($!)
