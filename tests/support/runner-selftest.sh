@@ -6,7 +6,7 @@
 # (with a Wine process of it running), HOME and DISPLAY (an Xvfb of this test's, logging every
 # client) are set, and after each row that process must still run, that HOME hold nothing and
 # that display have had no client. The rows copy the tree's template, and run side by side;
-# beside them a template of this test's own is made, under that caller too.
+# beside them a template of this test's own is made by that caller too.
 # Usage: runner-selftest.sh PROBE.EXE LOADER...  (VINDREL_BUILD names the tree)
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -44,11 +44,7 @@ tidy() {
   [ -z "$caller_server" ] || kill -KILL "$caller_server" 2>/dev/null
   kill_wine_session "$caller_prefix"
   [ -z "$caller_xvfb" ] || kill "$caller_xvfb" 2>/dev/null
-  local named own_template=$work/own/wineprefix-template-${prefix_dpi}dpi
-  named=$(cat "$own_template/wineserver" 2>/dev/null || true)
-  kill_wine_session "$own_template"
   kill_wine_session "$work/bare-prefix"
-  [ -z "$named" ] || rm -rf "${TMPDIR:-/tmp}/$named"
   rm -rf "$work"
 }
 trap tidy EXIT
@@ -83,15 +79,30 @@ caller_untouched() {
     bad "$row: a client connected to the caller's display: $(grep -m1 connected "$work/callers-xvfb.log")"
 }
 
-# A template of this test's own, made as the build and the fixture make one, with the
-# caller's DISPLAY set, beside the rows.
+# A template of this test's own, made as the build and the fixture make one, by the caller,
+# with a stand-in for Wine's loader and server that writes down the display, key and home
+# that each of its commands was given (a real wineboot takes seconds; what it is given decides
+# whether it opens the caller's display).
 make_own_template() {
-  if "${caller_env[@]}" VINDREL_BUILD="$work/own" timeout 300 \
+  local given=$work/own/given values
+  mkdir -p "$work/own/bin"
+  for program in wine wineserver; do
+    printf '#!/bin/sh
+echo "DISPLAY=${DISPLAY-} XAUTHORITY=${XAUTHORITY-} HOME=$HOME" >>"%s"
+[ "$1" != --version ] || echo stand-in
+' \
+      "$given" >"$work/own/bin/$program"
+    chmod +x "$work/own/bin/$program"
+  done
+  if "${caller_env[@]}" VINDREL_BUILD="$work/own" VINDREL_ARCH=i686 PATH="$work/own/bin:$PATH" timeout 60 \
        bash "$vindrel_root/tests/support/prefix-template.sh" >"$work/template.log" 2>&1; then
-    caller_untouched "making a template"
+    values=$(grep -v "^DISPLAY= XAUTHORITY= HOME=$work/own/wine-home\$" "$given" | head -n 1)
+    [ -s "$given" ] || bad "making a template: it ran no Wine command"
+    [ -z "$values" ] || bad "making a template: a Wine command was given $values, not the tree's home and no display"
   else
     bad "making a template: it failed: $(tail -n 3 "$work/template.log" | paste -sd'|')"
   fi
+  caller_untouched "making a template"
   note "making a template: done"
 }
 make_own_template &
