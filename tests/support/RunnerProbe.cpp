@@ -51,7 +51,8 @@ TEST(RunnerProbe, EndsAsAsked)
         ADD_FAILURE() << "the probe fails, as VINDREL_PROBE asked";
     } else if (ProbeIs("exits-0")) {
         // A session ended under a program can end it so: status 0 in the middle of a test.
-        ExitProcess(0);
+        // (Ended at once: ExitProcess's detaching of DLLs now and then crashes under Wine.)
+        TerminateProcess(GetCurrentProcess(), 0);
     } else if (ProbeIs("disagrees")) {
         // After the mark is written, the program's status becomes another.
         std::atexit([] { _exit(3); });
