@@ -144,7 +144,7 @@ row() {
   local name=$1 way=$2 action=$3 limit=$4 want=$5 says=$6 holds=$7 lacks=$8
   shift 8
   local suite=${row_suite:-$name}
-  local before out=$work/$name.out status=0 pid reader="" dir f
+  local before out=$work/$name.out status=0 pid reader="" dir f started=$SECONDS
   before=$(ls -d "$runs/$suite"/*/ 2>/dev/null | sed 's|/$||')
   if [ "$action" = INT ] || [ "$action" = TERM ]; then
     mkfifo "$work/$name.fifo"
@@ -209,7 +209,7 @@ row() {
   fi
   if [ "$want" = 0 ]; then grep -Eq -- "$says" "$out" || bad "$name: its console output does not say /$says/"; fi
   caller_untouched "$name"
-  note "$name: done (status $status)"
+  note "$name: done (status $status, $((SECONDS - started)) s)"
 }
 
 ok='\[  PASSED  \] 2 tests'
@@ -221,7 +221,7 @@ spawn row exits-0-no-mark    exits-0    none     60    fail    'did not finish: 
 spawn row mark-disagrees     disagrees  none     60    fail    'its tests ended with status 0, but its program ended with exit status 3'  "$kept finished" "passed"
 spawn row program-killed     waits      kill     60    fail    'did not finish: its program ended with exit status 137 \(killed by signal 9\)'  "$kept" "passed finished"
 spawn row session-ended      waits      session  60    fail    'did not finish: its program ended with exit status'       "$kept"                    "passed finished"
-spawn row over-limit         waits      none     4     fail    'still running after its limit of 4 s'                     "$kept"                    "passed finished"
+spawn row over-limit         waits      none     2     fail    'still running after its limit of 2 s'                     "$kept"                    "passed finished"
 spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
 spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
 spawn row environment        holds      environ  60    0       "$ok"                                                      "passed"                   "failed"
