@@ -49,7 +49,7 @@ say() {
   printf 'run-suite: %s\n' "$*" 2>/dev/null
 }
 
-suite_pid="" tail_pid="" verdict="" passed=no ended=no
+suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0
 end_run() {
   trap '' INT TERM HUP PIPE QUIT
   [ "$ended" = no ] || return 0
@@ -73,9 +73,11 @@ end_run() {
       xargs -0 -r rm -rf
   else
     printf '%s\n' "${verdict:-the run ended before its verdict}" >"$dir/failed"
-    # What the session changed or added is the evidence; a file still linked to the template
-    # is the template's, and would hold an old template's disk once it is made again.
-    [ ! -d "$dir/wineprefix" ] || find "$dir/wineprefix" -type f -links +1 -delete 2>/dev/null
+    # What the session changed or added is the evidence; a file still linked to the template,
+    # or older than the run (the template made again meanwhile), is the template's, and would
+    # hold an old template's disk.
+    [ ! -d "$dir/wineprefix" ] ||
+      find "$dir/wineprefix" -type f \( -links +1 -o ! -newermt "@$copied_at" \) -delete 2>/dev/null
     # The newest are those that ended last.
     find "$runs/$name" -mindepth 2 -maxdepth 2 -name failed -printf '%T@ %h\n' | sort -rn |
       tail -n "+$((kept_failures + 1))" | cut -d' ' -f2- | tr '\n' '\0' | xargs -0 -r rm -rf
@@ -127,6 +129,7 @@ if [ "$wine" = yes ]; then
   export XAUTHORITY=$dir/xauthority
   start_xvfb "$dir/xvfb.log" "$XAUTHORITY" || fail_now "could not start the suite's Xvfb (its log: $dir/xvfb.log)"
   run_prefix=$dir/wineprefix
+  copied_at=$(date +%s.%N)
   copy_prefix_template "$run_prefix" || fail_now "could not copy the suites' Wine prefix"
   export WINEPREFIX=$run_prefix
   mark=$dir/finished
