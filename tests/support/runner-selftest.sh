@@ -221,7 +221,7 @@ spawn row exits-0-no-mark    exits-0    none     60    fail    'did not finish: 
 spawn row mark-disagrees     disagrees  none     60    fail    'its tests ended with status 0, but its program ended with exit status 3'  "$kept finished" "passed"
 spawn row program-killed     waits      kill     60    fail    'did not finish: its program ended with exit status 137 \(killed by signal 9\)'  "$kept" "passed finished"
 spawn row session-ended      waits      session  60    fail    'did not finish: its program ended with exit status'       "$kept"                    "passed finished"
-spawn row over-limit         waits      none     2     fail    'still running after its limit of 2 s'                     "$kept"                    "passed finished"
+spawn row over-limit         waits      none     1     fail    'still running after its limit of 1 s'                     "$kept"                    "passed finished"
 spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
 spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
 spawn row environment        holds      environ  60    0       "$ok"                                                      "passed"                   "failed"
@@ -232,33 +232,46 @@ spawn row set-up-fails       pass       none     60    fail    'there is no Wine
 command=(--plain bash -c 'echo "prefix:${WINEPREFIX:-}"')
 spawn row plain-no-prefix    pass       none     60    0       '^prefix:$'                                                "output.log passed"        "failed xvfb.log"
 
-# The folders a later pass keeps: the last failures, a run still going, never an older pass:
-# the rows of one suite, one after another.
+# The folders a pass keeps: a failure's and a run's still going, never an older pass's. The
+# older pass and the failure are folders made for the row, the run still going is real.
 history() {
-  local pass_1 fail_1 going going_pid before
+  local older=$runs/history/20000101-000000.pass failure=$runs/history/20000101-000001.fail
+  local going going_pid before
+  mkdir -p "$older" "$failure/wineprefix"
+  touch "$older/passed" "$failure/failed" "$failure/wineprefix/system.reg"
   row_suite=history
-  row history-pass-1     pass       none     60    0       "$ok"                                                      "passed"                   "failed"
-  pass_1=$last_dir
-  row history-fail-1     fails      none     60    fail    'its tests failed'                                         "failed"                   "passed"
-  fail_1=$last_dir
   before=$(ls -d "$runs/history"/*/ | sed 's|/$||')
   "${caller_env[@]}" VINDREL_PROBE=waits bash "$runner" history 60 "${loader[@]}" "$probe" >"$work/going.out" 2>&1 &
   going_pid=$!
   sleep 0.2
   going=$(new_folder history "$before")
   wait_for_file "$going/started" 60 || bad "history: the run still going did not start its test within 60 s"
-  row history-pass-2     pass       none     60    0       "$ok"                                                      "passed"                   "failed"
-  [ ! -e "$pass_1" ] || bad "history-pass-2: the older pass $pass_1 was kept"
-  [ -d "$fail_1/wineprefix" ] || bad "history-pass-2: the failure's folder and prefix $fail_1 were deleted"
-  [ -f "$going/wineprefix/system.reg" ] || bad "history-pass-2: the folder and prefix of the run still going, $going, were deleted"
+  row history-pass       pass       none     60    0       "$ok"                                                      "passed"                   "failed"
+  [ ! -e "$older" ] || bad "history-pass: the older pass $older was kept"
+  [ -f "$failure/wineprefix/system.reg" ] || bad "history-pass: the failure's folder and prefix $failure were deleted"
+  [ -f "$going/wineprefix/system.reg" ] || bad "history-pass: the folder and prefix of the run still going, $going, were deleted"
   kill -TERM "$going_pid"
   wait_for_exit "$going_pid" 30 || bad "history: the run still going had not ended 30 s after TERM"
   wait "$going_pid" && bad "history: the run ended by TERM passed"
-  row history-fail-2     fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
-  [ ! -e "$fail_1" ] || bad "history-fail-2: more failures were kept than the two asked for ($fail_1 too)"
-  [ -d "$going" ] || bad "history-fail-2: the newer failure $going was deleted"
+  [ -f "$going/failed" ] && [ ! -e "$going/passed" ] || bad "history: the run ended by TERM is not marked failed"
 }
 spawn history
+
+# Only the last failures are kept, the newest by when they ended: of three older ones and this
+# row's, the two newest.
+pruning() {
+  local when
+  for when in 1000 2000 3000; do
+    mkdir -p "$runs/pruned/20000101-00000$((when / 1000)).fail"
+    touch -d "@$when" "$runs/pruned/20000101-00000$((when / 1000)).fail/failed"
+  done
+  row_suite=pruned
+  row pruned-fail        fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
+  [ ! -e "$runs/pruned/20000101-000001.fail" ] && [ ! -e "$runs/pruned/20000101-000002.fail" ] ||
+    bad "pruned-fail: more failures were kept than the two asked for: $(ls "$runs/pruned" | paste -sd' ')"
+  [ -d "$runs/pruned/20000101-000003.fail" ] || bad "pruned-fail: the newer failure 20000101-000003.fail was deleted"
+}
+spawn pruning
 
 # The probe run bare, as the native Windows build runs a suite: a failing case fails it.
 if copy_prefix_template "$work/bare-prefix"; then
