@@ -132,7 +132,7 @@ new_folder() {
 # (row_suite names a shared one), so that rows side by side never see each other's folders;
 # "spawn row ..." runs one beside the rest, in a process group of its own (as a terminal's
 # job), and sets the command back to the probe.
-last_dir="" row_suite=""
+row_suite=""
 default_command=("${loader[@]}" "$probe")
 command=("${default_command[@]}")
 spawn() {
@@ -193,7 +193,6 @@ row() {
   fi
   wait "$pid" || status=$?
   [ -z "$reader" ] || wait "$reader" 2>/dev/null
-  last_dir=$dir
   if [ "$want" = 0 ] && [ "$status" -ne 0 ]; then bad "$name: the run failed (status $status); it should pass"; fi
   if [ "$want" != 0 ] && [ "$status" -eq 0 ]; then bad "$name: the run passed; it should fail"; fi
   if [ -z "$dir" ] || [ ! -d "$dir" ]; then
