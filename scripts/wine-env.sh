@@ -314,10 +314,11 @@ use_tree_home() {
 # killed at once, then again any that a dying one was starting, each wait bounded. Nothing of
 # the session is kept (asking its server to end them and save the registry takes most of a
 # second), and Wine's lock folder for the prefix goes too.
-# Usage: kill_wine_session PREFIX
+# A prefix deleted under its session (by hand, say) still has its processes ended; its lock
+# folder goes where LOCK names it (server_lock_name, read while the prefix was there).
+# Usage: kill_wine_session PREFIX [LOCK]
 kill_wine_session() {
-  local prefix=$1 pids pid
-  [ -d "$prefix" ] || return 0
+  local prefix=$1 lock=${2:-} pids pid
   for _ in 1 2 3; do
     pids=$(prefix_pids "$prefix")
     [ -n "$pids" ] || break
@@ -325,17 +326,23 @@ kill_wine_session() {
     kill -KILL $pids 2>/dev/null || true
     for pid in $pids; do wait_for_exit "$pid" 5 || true; done
   done
-  remove_server_lock "$prefix"
+  if [ -d "$prefix" ] || [ -n "$lock" ]; then remove_server_lock "$prefix" "$lock"; fi
+}
+
+# The name of the lock folder that Wine's server keeps for a prefix.
+# Usage: server_lock_name PREFIX
+server_lock_name() {
+  stat -c 'server-%D-%i' "$1" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }'
 }
 
 # Removes the lock folder that Wine's server keeps for a prefix, in a folder of /tmp that the
 # prefix's wineserver file names, once no server runs for it: one for each prefix ever used.
 # That folder goes too once it is empty, unless it is the current template's (a copy of a
 # template made since names an older one).
-# Usage: remove_server_lock PREFIX
+# Usage: remove_server_lock PREFIX [LOCK]
 remove_server_lock() {
-  local id tmp=${TMPDIR:-/tmp} named current
-  id=$(stat -c 'server-%D-%i' "$1" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }')
+  local id=${2:-} tmp=${TMPDIR:-/tmp} named current
+  [ -n "$id" ] || id=$(server_lock_name "$1")
   rm -rf "$tmp"/wine-*/"$id" "$tmp/.wine-$(id -u)/$id" 2>/dev/null || true
   named=$(cat "$1/wineserver" 2>/dev/null || true)
   current=$(cat "$prefix_template/wineserver" 2>/dev/null || true)

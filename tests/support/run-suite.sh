@@ -49,7 +49,7 @@ say() {
   printf 'run-suite: %s\n' "$*" 2>/dev/null
 }
 
-suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0
+suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0 server_lock=""
 end_run() {
   trap '' INT TERM HUP PIPE QUIT
   [ "$ended" = no ] || return 0
@@ -60,7 +60,7 @@ end_run() {
     wait_for_exit "$suite_pid" 10 || kill -KILL -- "-$suite_pid" 2>/dev/null
   fi
   [ -z "$tail_pid" ] || kill "$tail_pid" 2>/dev/null
-  [ -z "$run_prefix" ] || kill_wine_session "$run_prefix"
+  [ -z "$run_prefix" ] || kill_wine_session "$run_prefix" "$server_lock"
   if declare -F end_xvfb >/dev/null; then end_xvfb; fi
   [ -z "${dir:-}" ] || rm -f "$dir/xauthority"
   [ -n "${dir:-}" ] || return 0
@@ -132,6 +132,8 @@ if [ "$wine" = yes ]; then
   copied_at=$(date +%s.%N)
   copy_prefix_template "$run_prefix" || fail_now "could not copy the suites' Wine prefix"
   export WINEPREFIX=$run_prefix
+  # Read now: the lock folder goes at the end even if the prefix has gone by then.
+  server_lock=$(server_lock_name "$run_prefix")
   mark=$dir/finished
   VINDREL_SUITE_MARK=$(windows_path "$mark")
   # GoogleTest's result of each case; a program that is no GoogleTest one leaves it be.

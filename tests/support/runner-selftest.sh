@@ -144,7 +144,7 @@ row() {
   local name=$1 way=$2 action=$3 limit=$4 want=$5 says=$6 holds=$7 lacks=$8
   shift 8
   local suite=${row_suite:-$name}
-  local before out=$work/$name.out status=0 pid reader="" dir f started=$SECONDS
+  local before out=$work/$name.out status=0 pid reader="" dir f lock started=$SECONDS
   before=$(ls -d "$runs/$suite"/*/ 2>/dev/null | sed 's|/$||')
   if [ "$action" = INT ] || [ "$action" = TERM ]; then
     mkfifo "$work/$name.fifo"
@@ -203,6 +203,10 @@ row() {
     for f in $lacks; do [ ! -e "$dir/$f" ] || bad "$name: its folder holds $f"; done
     [ ! -d "$dir/wineprefix" ] || [ -z "$(find "$dir/wineprefix" -type f -links +1 -print -quit)" ] ||
       bad "$name: its kept prefix holds files of the template"
+    if [ -d "$dir/wineprefix" ]; then
+      lock=$(server_lock_name "$dir/wineprefix")
+      ! compgen -G "${TMPDIR:-/tmp}/wine-*/$lock" >/dev/null || bad "$name: Wine's lock folder $lock of its prefix was left"
+    fi
     [ -z "$(grep -lzxF "VINDREL_SUITE_DIR=$dir" /proc/[0-9]*/environ 2>/dev/null)" ] ||
       bad "$name: a process of the run outlived it: $(grep -lzxF "VINDREL_SUITE_DIR=$dir" /proc/[0-9]*/environ 2>/dev/null | head -n 3 | paste -sd' ')"
   fi
