@@ -29,7 +29,14 @@ else
   wine_loader=wine wine_server_program=wineserver
 fi
 wine_run() { "$wine_loader" "$@"; }
-wine_server() { "$wine_server_program" "$@"; }
+# A step of making a prefix, given its bound: a Wine that hangs there fails the step.
+# Usage: bounded_wine SECONDS ARG...
+bounded_wine() {
+  local seconds=$1
+  shift
+  # In the caller's process group, so that a signal that ends the caller ends it too.
+  timeout --foreground --kill-after=10 "$seconds" "$wine_loader" "$@"
+}
 # Only the loader's errors: with none at all, a program whose DLLs fail to load or to
 # initialise ends at once with a non-zero status and says nothing. Wine's other errors are
 # left out, since newer Wines print some in ordinary sessions (no Vulkan, no host name).
@@ -44,14 +51,15 @@ wine_desktop_size=1024x768
 # Starts Xvfb on the first free display number and exports DISPLAY. Its own output is kept in
 # the log given (xvfb.log unless one is), and a failure says whether it ended (and why) or
 # never answered. A start that fails is tried once more: on an oversubscribed machine one
-# start can fail where the next succeeds.
-# Usage: start_xvfb [LOG]
+# start can fail where the next succeeds. Given an AUTH file, the display takes only clients
+# that hold the cookie made into it (as xvfb-run does); its user sets XAUTHORITY to the file.
+# Usage: start_xvfb [LOG [AUTH]]
 xvfb_wait_seconds=60
 start_xvfb() {
-  local log=${1:-$VINDREL_BUILD/xvfb.log} attempt
+  local log=${1:-$VINDREL_BUILD/xvfb.log} auth=${2:-} attempt
   : >"$log"
   for attempt in 1 2; do
-    try_xvfb "$log" && return 0
+    try_xvfb "$log" "$auth" && return 0
     [ "$attempt" -eq 2 ] || echo "wine-env: $xvfb_failure; starting it again" >&2
   done
   step_failed "start Xvfb" 1 "$xvfb_failure, twice (its output: $log)"
@@ -64,7 +72,18 @@ start_xvfb() {
 # until this shell has reaped it, a dead Xvfb still answers kill -0.
 xvfb_failure=""
 try_xvfb() {
-  local log=$1 fifo display="" got=0 status=0 why before said
+  local log=$1 auth=${2:-} fifo display="" got=0 status=0 why before said cookie access=()
+  if [ -n "$auth" ]; then
+    # The server reads every cookie of the file, whatever display it names; the client's
+    # entry is added once the display's number is known.
+    cookie=$(mcookie)
+    rm -f "$auth"
+    xauth -q -f "$auth" add :0 . "$cookie" 2>>"$log" || {
+      xvfb_failure="xauth could not write $auth"
+      return 1
+    }
+    access=(-auth "$auth")
+  fi
   echo "--- Xvfb started $(date '+%F %T')" >>"$log"
   before=$(wc -l <"$log")
   # Beside the log, not in /tmp: a start that is killed leaves nothing outside the tree.
@@ -74,13 +93,18 @@ try_xvfb() {
   # No GLX: nothing here draws with OpenGL, and with it Xvfb loads Mesa's software renderer,
   # whose CPU detection moves Xvfb onto every CPU in turn, which on busy CPUs can stall its
   # start for a long time.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -extension GLX \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -extension GLX "${access[@]}" \
     3>"$fifo" >>"$log" 2>&1 &
   xvfb_pid=$!
   read -r -t "$xvfb_wait_seconds" display <"$fifo" || got=$?
   rm -f "$fifo"
   if [ -n "$display" ]; then
     export DISPLAY=":$display"
+    [ -z "$auth" ] || xauth -q -f "$auth" add "$DISPLAY" . "$cookie" 2>>"$log" || {
+      end_xvfb
+      xvfb_failure="xauth could not add display $DISPLAY to $auth"
+      return 1
+    }
     return 0
   fi
   if [ "$got" -gt 128 ]; then
@@ -110,6 +134,13 @@ end_xvfb() {
   wait_for_exit "$xvfb_pid" 5 || kill -KILL "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
+}
+
+# What a prefix made now is: its stamp. Wine's version too: a newer Wine would bring the
+# prefix up to date at its first start, rewriting the files a copy of the suites' template
+# shares with it.
+prefix_stamp() {
+  echo "layout $prefix_layout, $WINEARCH, $prefix_dpi dpi, $("$wine_loader" --version 2>/dev/null)"
 }
 
 # Bumped whenever prepare_prefix sets a prefix up differently, so that an older prefix is
@@ -158,41 +189,41 @@ link_wine_fonts() {
 # Makes the prefix (wineboot), with or without Wine's virtual desktop, at prefix_dpi, and
 # reuses it later; a prefix of an older layout or another resolution is set up again, and the
 # fonts are linked at every use.
+# Each of its Wine commands has a bound, so that a Wine that hangs fails the step that hung.
 # Usage: prepare_prefix DIR desktop|plain
+wineboot_seconds=300 reg_seconds=120
 prepare_prefix() {
   export WINEPREFIX=$1
-  # Wine's version too: a newer Wine would bring the prefix up to date at its first start,
-  # rewriting the files a copy of the suites' template shares with it.
   local mode=$2 stamp="$1/.vindrel-ready" want
-  want="layout $prefix_layout, $WINEARCH, $prefix_dpi dpi, $("$wine_loader" --version 2>/dev/null)"
+  want=$(prefix_stamp)
   if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
     echo "wine-env: initialising Wine prefix $WINEPREFIX ($WINEARCH)" >&2
     mkdir -p "$WINEPREFIX"
     # Nor does anything use the menu entries that Wine writes for a prefix's programs into the
     # home: not at the start, nor at every session's start, where its boot would run it.
     WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" \
-      quiet_step "initialise the Wine prefix" wine_run wineboot -i || return 1
+      quiet_step "initialise the Wine prefix" bounded_wine "$wineboot_seconds" wineboot -i || return 1
     # (Gone already where an older prefix is brought up to date.)
-    wine_run reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\RunServices' \
+    bounded_wine "$reg_seconds" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\RunServices' \
       /v winemenubuilder /f >/dev/null 2>&1 || true
     if [ "$mode" = desktop ]; then
       # Without a window manager Wine waits about 2 s for every captioned window it destroys;
       # inside its own virtual desktop that takes milliseconds and activation works as on Windows.
       quiet_step "set up Wine's virtual desktop" \
-        wine_run reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f || return 1
+        bounded_wine "$reg_seconds" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f || return 1
       quiet_step "set up Wine's virtual desktop" \
-        wine_run reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$wine_desktop_size" /f || return 1
+        bounded_wine "$reg_seconds" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$wine_desktop_size" /f || return 1
     fi
     # A program that crashes ends at once, with Wine's one line naming the fault, and starts
     # no debugger: one in a session still starting can leave the suite waiting until CTest's
     # timeout. Both registry views, for the 32-bit processes of a 64-bit prefix.
     quiet_step "start no debugger for a crash" \
-      wine_run reg add "$aedebug_key" /v Debugger /t REG_SZ /d '' /f || return 1
+      bounded_wine "$reg_seconds" reg add "$aedebug_key" /v Debugger /t REG_SZ /d '' /f || return 1
     quiet_step "start no debugger for a crash (32-bit view)" \
-      wine_run reg add "$aedebug_key" /v Debugger /t REG_SZ /d '' /f /reg:32 || return 1
+      bounded_wine "$reg_seconds" reg add "$aedebug_key" /v Debugger /t REG_SZ /d '' /f /reg:32 || return 1
     # Always written, 96 too, so that the stamp tells what the prefix really has.
     quiet_step "set the prefix's pixels per inch" \
-      wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f || return 1
+      bounded_wine "$reg_seconds" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f || return 1
     # The registry is saved when the wineserver ends; the next process reads the new value.
     quiet_step "save the prefix's registry" timeout 120 "$wine_server_program" -w || return 1
     remove_server_lock "$WINEPREFIX"
@@ -210,63 +241,68 @@ enter_test_desktop() {
   prepare_prefix "$VINDREL_BUILD/wineprefix" desktop || exit 1
 }
 
-# The suites' prefix: made once for the tree at prefix_dpi (a wineboot's time), then copied for
-# each suite as a tree of hard links (milliseconds, no disk). Wine saves its registry files in
+# The suites' prefix: made once for the tree at prefix_dpi (a wineboot's time) by the CTest
+# fixture wine_prefix and the build (tests/support/prefix-template.sh), then copied for each
+# suite as a tree of hard links (milliseconds, no disk). Wine saves its registry files in
 # place, so those are copied whole; any other template file changed in place through a copy is
-# seen by its time, and the template made again.
+# seen by its time, and the template made again. Making it takes the template's lock alone,
+# copying it shares the lock with other copies, so runs side by side make it once and never
+# copy it half made.
 prefix_template=$VINDREL_BUILD/wineprefix-template-${prefix_dpi}dpi
+template_lock_seconds=600
 
-# Runs a command under the template's lock, which every run that makes or copies it takes, so
-# that runs side by side make it once and never copy it half made.
-# Usage: under_template_lock STEP COMMAND [ARG...]
-under_template_lock() {
-  local step=$1 lock status=0
-  shift
+# Makes the template, or sees that it is current.
+make_prefix_template() {
+  local lock status=0 stamp=$prefix_template/.vindrel-ready old_tmp
   exec {lock}>"$prefix_template.lock"
-  if flock -w 600 -x "$lock"; then
-    "$@" || status=$?
-  else
-    step_failed "$step" 1 "another run held $prefix_template.lock for 10 minutes"
-    status=1
+  if ! flock -w "$template_lock_seconds" -x "$lock"; then
+    step_failed "make the suites' Wine prefix" 1 "another run held $prefix_template.lock for $template_lock_seconds s"
+    exec {lock}>&-
+    return 1
   fi
+  if [ -f "$stamp" ] && [ -n "$(find "$prefix_template" -type f -newer "$stamp" -print -quit)" ]; then
+    echo "wine-env: a file of $prefix_template changed after it was made: making it again" >&2
+    # Nor is the folder of /tmp that Wine's server kept for it left behind.
+    old_tmp=$(cat "$prefix_template/wineserver" 2>/dev/null || true)
+    remove_server_lock "$prefix_template"
+    rm -rf "$prefix_template"
+    [ -z "$old_tmp" ] || rmdir "${TMPDIR:-/tmp}/$old_tmp" 2>/dev/null || true
+  fi
+  (prepare_prefix "$prefix_template" desktop) || status=$?
   exec {lock}>&-
   return "$status"
 }
 
-# Makes the template, or sees that it is current.
-ready_prefix_template() {
-  under_template_lock "make the suites' Wine prefix" make_prefix_template
-}
-
-make_prefix_template() {
-  local stamp=$prefix_template/.vindrel-ready
-  if [ -f "$stamp" ] && [ -n "$(find "$prefix_template" -type f -newer "$stamp" -print -quit)" ]; then
-    echo "wine-env: a file of $prefix_template changed after it was made: making it again" >&2
-    rm -rf "$prefix_template"
-  fi
-  (prepare_prefix "$prefix_template" desktop)
-}
-
-# A suite's own prefix at DIR, copied from the template (made first if need be).
+# A suite's own prefix at DIR, copied from the template, which must be current: making it is
+# the fixture's, before the suites.
 # Usage: copy_prefix_template DIR
 copy_prefix_template() {
-  under_template_lock "copy the suites' Wine prefix" copy_template "$1"
-}
-
-copy_template() {
-  local reg
-  make_prefix_template || return 1
-  if ! cp -al "$prefix_template" "$1"; then
-    step_failed "copy the suites' Wine prefix" 1 "from $prefix_template to $1"
+  local lock status=0 reg stamp=$prefix_template/.vindrel-ready why=""
+  exec {lock}>"$prefix_template.lock"
+  if ! flock -w "$template_lock_seconds" -s "$lock"; then
+    step_failed "copy the suites' Wine prefix" 1 "another run held $prefix_template.lock for $template_lock_seconds s"
+    exec {lock}>&-
     return 1
   fi
-  for reg in "$prefix_template"/*.reg; do
-    cp --remove-destination "$reg" "$1/" || return 1
-  done
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$(prefix_stamp)" ]; then
+    why="$prefix_template is not made, or not for this Wine and resolution (the fixture wine_prefix makes it)"
+  elif [ -n "$(find "$prefix_template" -type f -newer "$stamp" -print -quit)" ]; then
+    why="a file of $prefix_template changed after it was made (the fixture wine_prefix makes it again)"
+  elif ! cp -al "$prefix_template" "$1"; then
+    why="from $prefix_template to $1"
+  else
+    for reg in "$prefix_template"/*.reg; do
+      cp --remove-destination "$reg" "$1/" || why="its registry file $reg"
+    done
+  fi
+  exec {lock}>&-
+  [ -z "$why" ] || { step_failed "copy the suites' Wine prefix" 1 "$why"; status=1; }
+  return "$status"
 }
 
 # Wine, and fontconfig under it, keep what they write under the home: for the suites, a folder
-# of the tree, never the user's. A suite's display is its own Xvfb, which needs no key.
+# of the tree, never the user's. Nor is the user's key of any display passed on: a suite's
+# display is its own Xvfb, whose key its runner gives.
 use_tree_home() {
   export HOME=$VINDREL_BUILD/wine-home
   export XDG_CACHE_HOME=$HOME/.cache XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
@@ -278,10 +314,11 @@ use_tree_home() {
 # killed at once, then again any that a dying one was starting, each wait bounded. Nothing of
 # the session is kept (asking its server to end them and save the registry takes most of a
 # second), and Wine's lock folder for the prefix goes too.
-# Usage: kill_wine_session PREFIX
+# A prefix deleted under its session (by hand, say) still has its processes ended; its lock
+# folder goes where LOCK names it (server_lock_name, read while the prefix was there).
+# Usage: kill_wine_session PREFIX [LOCK]
 kill_wine_session() {
-  local prefix=$1 pids pid
-  [ -d "$prefix" ] || return 0
+  local prefix=$1 lock=${2:-} pids pid
   for _ in 1 2 3; do
     pids=$(prefix_pids "$prefix")
     [ -n "$pids" ] || break
@@ -289,16 +326,27 @@ kill_wine_session() {
     kill -KILL $pids 2>/dev/null || true
     for pid in $pids; do wait_for_exit "$pid" 5 || true; done
   done
-  remove_server_lock "$prefix"
+  if [ -d "$prefix" ] || [ -n "$lock" ]; then remove_server_lock "$prefix" "$lock"; fi
+}
+
+# The name of the lock folder that Wine's server keeps for a prefix.
+# Usage: server_lock_name PREFIX
+server_lock_name() {
+  stat -c 'server-%D-%i' "$1" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }'
 }
 
 # Removes the lock folder that Wine's server keeps for a prefix, in a folder of /tmp that the
 # prefix's wineserver file names, once no server runs for it: one for each prefix ever used.
-# Usage: remove_server_lock PREFIX
+# That folder goes too once it is empty, unless it is the current template's (a copy of a
+# template made since names an older one).
+# Usage: remove_server_lock PREFIX [LOCK]
 remove_server_lock() {
-  local id
-  id=$(stat -c 'server-%D-%i' "$1" | awk -F- '{ printf "%s-%s-%x", $1, $2, $3 }')
-  rm -rf "${TMPDIR:-/tmp}"/wine-*/"$id" "${TMPDIR:-/tmp}/.wine-$(id -u)/$id" 2>/dev/null || true
+  local id=${2:-} tmp=${TMPDIR:-/tmp} named current
+  [ -n "$id" ] || id=$(server_lock_name "$1")
+  rm -rf "$tmp"/wine-*/"$id" "$tmp/.wine-$(id -u)/$id" 2>/dev/null || true
+  named=$(cat "$1/wineserver" 2>/dev/null || true)
+  current=$(cat "$prefix_template/wineserver" 2>/dev/null || true)
+  if [ -n "$named" ] && [ "$named" != "$current" ]; then rmdir "$tmp/$named" 2>/dev/null || true; fi
 }
 
 # Ends the desktop that enter_test_desktop made. Its prefix is kept for the next run, so its

@@ -5,17 +5,23 @@
 # Wine prefix of its own, made for this run and ended with it: never the user's display or
 # ~/.wine, and never another run's. --plain runs a command that needs neither (the zip's check)
 # the same way otherwise. The folder, named for the test, keeps the run's whole output, Xvfb's
-# log, and, should the suite fail, its prefix:
+# log, GoogleTest's result of each case (gtest.xml), and, should the suite fail, the files its
+# Wine session added or changed in its prefix:
 #   ${VINDREL_RUNS_DIR:-BUILD/test-runs}/NAME/YYYYmmdd-HHMMSS.XXXX/
 #
-# A suite passes only if it ran to its end: the test main writes a mark once its tests have
-# run, and a program whose session was ended from outside can exit with status 0 in the middle
-# of a test. The suite is given LIMIT seconds, then ended; CTest's own limit is a minute more,
-# for a hang of this script, so that the run's own end still tidies up after a suite that hung.
+# A suite passes only if it ran to its end and ran a test: the test main writes a mark once its
+# tests have run, naming its status and how many ran (tests/support/SuiteMark.h), and a program
+# whose session was ended from outside can exit with status 0 in the middle of a test. The
+# suite is given LIMIT seconds, then ended; CTest's own limit is a minute more, for a hang of
+# this script, so that the run's own end still tidies up after a suite that hung.
+#
+# The verdict is "not finished" until the suite's program has been waited for and judged: a
+# signal at any moment (Ctrl-C, CTest killed, its console gone) fails the run, and the clean-up
+# runs once, to its end, with further signals held off.
 #
 # The suite writes to a file that is copied to CTest as it grows: the Wine processes it starts
 # inherit its output, and CTest waits for the last writer before it ends a test.
-set -eu
+set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 name=$1 limit=$2
@@ -29,98 +35,163 @@ fi
 # Whatever prefix the caller names is not the run's: the run makes its own, and ends and
 # deletes only that one.
 unset WINEPREFIX
+run_prefix=""
 
-say() { echo "run-suite: $*"; }
+# The failures of a suite whose folders are kept: the newest few, so that a suite failing
+# over and over holds a bounded disk.
+kept_failures=${VINDREL_KEPT_FAILURES:-5}
+
+log=/dev/null
+# Every message goes to the run's own log first, then to CTest's console, whose reader may
+# be gone: a write there that fails changes nothing.
+say() {
+  printf 'run-suite: %s\n' "$*" >>"$log" 2>/dev/null
+  printf 'run-suite: %s\n' "$*" 2>/dev/null
+}
+
+suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0 server_lock=""
+end_run() {
+  trap '' INT TERM HUP PIPE QUIT
+  [ "$ended" = no ] || return 0
+  ended=yes
+  if [ -n "$suite_pid" ]; then
+    # timeout leads a process group of its own: all of it goes.
+    kill -TERM -- "-$suite_pid" 2>/dev/null
+    wait_for_exit "$suite_pid" 10 || kill -KILL -- "-$suite_pid" 2>/dev/null
+  fi
+  [ -z "$tail_pid" ] || kill "$tail_pid" 2>/dev/null
+  [ -z "$run_prefix" ] || kill_wine_session "$run_prefix" "$server_lock"
+  if declare -F end_xvfb >/dev/null; then end_xvfb; fi
+  [ -z "${dir:-}" ] || rm -f "$dir/xauthority"
+  [ -n "${dir:-}" ] || return 0
+  if [ "$passed" = yes ]; then
+    # A passed run's prefix goes, and so do the earlier passed runs of this test: what is
+    # kept is the last pass, the last few failures and every run still going.
+    rm -rf "$dir/wineprefix"
+    touch "$dir/passed"
+    find "$runs/$name" -mindepth 2 -maxdepth 2 -name passed ! -path "$dir/passed" -printf '%h\0' |
+      xargs -0 -r rm -rf
+  else
+    printf '%s\n' "${verdict:-the run ended before its verdict}" >"$dir/failed"
+    # What the session changed or added is the evidence; a file still linked to the template,
+    # or older than the run (the template made again meanwhile), is the template's, and would
+    # hold an old template's disk.
+    [ ! -d "$dir/wineprefix" ] ||
+      find "$dir/wineprefix" -type f \( -links +1 -o ! -newermt "@$copied_at" \) -delete 2>/dev/null
+    # The newest are those that ended last.
+    find "$runs/$name" -mindepth 2 -maxdepth 2 -name failed -printf '%T@ %h\n' | sort -rn |
+      tail -n "+$((kept_failures + 1))" | cut -d' ' -f2- | tr '\n' '\0' | xargs -0 -r rm -rf
+  fi
+}
+
+# The first signal fails the run; end_run then holds off the rest.
+on_signal() {
+  trap '' INT TERM HUP PIPE QUIT
+  verdict="the run was ended by SIG$1 before its suite had finished"
+  passed=no
+  say "$verdict; its files are in ${dir:-no folder yet}"
+  end_run
+  exit 130
+}
+for sig in INT TERM HUP PIPE QUIT; do
+  # shellcheck disable=SC2064  # the signal's name, now
+  trap "on_signal $sig" "$sig"
+done
+trap end_run EXIT
+
 fail_now() {
+  verdict=$*
   say "$*"
   exit 1
 }
 
 if [ -z "${VINDREL_BUILD:-}" ]; then fail_now "VINDREL_BUILD names no build tree"; fi
 runs=${VINDREL_RUNS_DIR:-$VINDREL_BUILD/test-runs}
-mkdir -p "$runs/$name"
-dir=$(mktemp -d "$runs/$name/$(date +%Y%m%d-%H%M%S).XXXX")
+mkdir -p "$runs/$name" || fail_now "cannot make $runs/$name"
+dir=$(mktemp -d "$runs/$name/$(date +%Y%m%d-%H%M%S).XXXX") || fail_now "cannot make a folder in $runs/$name"
 export VINDREL_SUITE_DIR=$dir
 log=$dir/output.log
 : >"$log"
 
-suite_pid="" tail_pid="" status=""
-end_run() {
-  [ -z "$suite_pid" ] || kill -TERM "$suite_pid" 2>/dev/null || true
-  [ -z "$suite_pid" ] || wait_for_exit "$suite_pid" 10 || kill -KILL "$suite_pid" 2>/dev/null || true
-  [ -z "$tail_pid" ] || kill "$tail_pid" 2>/dev/null || true
-  if [ -n "${WINEPREFIX:-}" ]; then kill_wine_session "$WINEPREFIX"; fi
-  if declare -F end_xvfb >/dev/null; then end_xvfb; fi
-  if [ "$status" = 0 ]; then
-    # A passed run's prefix goes (mostly hard links, but Wine adds files of its own), and so
-    # do the earlier passed runs of this test: what is kept is the last pass and every failure.
-    rm -rf "$dir/wineprefix"
-    touch "$dir/passed"
-    find "$runs/$name" -mindepth 2 -maxdepth 2 -name passed ! -path "$dir/passed" -printf '%h\0' |
-      xargs -0 -r rm -rf
-  fi
-}
-trap end_run EXIT
-trap 'say "ended by a signal before the suite had finished; its files are in $dir"; status=interrupted; exit 130' INT TERM HUP
+# The path of a file of the run's folder as the suite sees it: the prefix's Z: drive is /.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 if [ "$wine" = yes ]; then
   loader=$1
   command -v Xvfb >/dev/null || fail_now "there is no Xvfb to run the suite on (package xvfb)"
+  command -v xauth >/dev/null || fail_now "there is no xauth for the suite's display (package xauth)"
   command -v "$loader" >/dev/null || fail_now "there is no Wine loader $loader (package wine, or wine64 for the x86_64 build)"
   # Wine's errors, which may say why a session could not make windows; its notes are left out.
   export WINEDEBUG=${WINEDEBUG:--all,err+all}
-  . "$vindrel_root/scripts/wine-env.sh"
+  . "$vindrel_root/scripts/wine-env.sh" || fail_now "the Wine environment could not be set up"
   use_tree_home
-  start_xvfb "$dir/xvfb.log" || exit 1
-  copy_prefix_template "$dir/wineprefix" || exit 1
-  export WINEPREFIX=$dir/wineprefix
+  # The display takes only the clients that hold this run's cookie.
+  export XAUTHORITY=$dir/xauthority
+  start_xvfb "$dir/xvfb.log" "$XAUTHORITY" || fail_now "could not start the suite's Xvfb (its log: $dir/xvfb.log)"
+  run_prefix=$dir/wineprefix
+  copied_at=$(date +%s.%N)
+  copy_prefix_template "$run_prefix" || fail_now "could not copy the suites' Wine prefix"
+  export WINEPREFIX=$run_prefix
+  # Read now: the lock folder goes at the end even if the prefix has gone by then.
+  server_lock=$(server_lock_name "$run_prefix")
   mark=$dir/finished
-  # The mark's path as the suite sees it: the prefix's Z: drive is the root.
-  export VINDREL_SUITE_MARK="Z:${mark//\//\\}"
+  VINDREL_SUITE_MARK=$(windows_path "$mark")
+  # GoogleTest's result of each case; a program that is no GoogleTest one leaves it be.
+  GTEST_OUTPUT=xml:$(windows_path "$dir/gtest.xml")
+  export VINDREL_SUITE_MARK GTEST_OUTPUT
   # A filter of one's own reaches every suite, those that run a part of their program too.
   if [ -n "${GTEST_FILTER:-}" ]; then set -- "$@" "--gtest_filter=$GTEST_FILTER"; fi
 fi
 
 # timeout keeps the suite's processes in a group of its own and ends all of them on its limit.
+started=$SECONDS
 timeout --kill-after=10 "$limit" "$@" </dev/null >"$log" 2>&1 &
 suite_pid=$!
-tail -n +1 -s 0.1 -f --pid="$suite_pid" "$log" &
+tail -n +1 -s 0.1 -f --pid="$suite_pid" "$log" 2>/dev/null &
 tail_pid=$!
 status=0
 wait "$suite_pid" || status=$?
 suite_pid=""
-wait "$tail_pid" || true
+wait "$tail_pid" 2>/dev/null
 tail_pid=""
 
-meaning=$(exit_meaning "$status" || true)
-ended="its program ended with exit status $status${meaning:+ ($meaning)}"
-verdict=""
-if [ "$status" -eq 124 ]; then
+meaning=$(exit_meaning "$status")
+ended_with="its program ended with exit status $status${meaning:+ ($meaning)}"
+session_left=no
+if [ "$status" -eq 124 ] || { [ "$status" -eq 137 ] && [ $((SECONDS - started)) -ge "$limit" ]; }; then
   verdict="the suite did not finish: it was still running after its limit of $limit s"
-elif [ "$wine" = yes ] && [ ! -f "$mark" ]; then
-  verdict="the suite did not finish: $ended before its tests had all run"
+  session_left=yes
+elif [ "$wine" = no ]; then
+  [ "$status" -eq 0 ] || verdict="$ended_with"
+elif [ ! -f "$mark" ]; then
+  verdict="the suite did not finish: $ended_with before its tests had all run"
+  session_left=yes
 else
   mark_status="" mark_ran=""
-  [ "$wine" = no ] || read -r mark_status mark_ran <"$mark" || true
-  if [ "$wine" = yes ] && [ "$mark_status" != "$status" ]; then
-    verdict="its tests ended with status $mark_status, but $ended"
-  elif [ "$wine" = yes ] && [ "${mark_ran:-0}" = 0 ]; then
+  read -r mark_status mark_ran <"$mark"
+  if [ "$mark_status" != "$status" ]; then
+    verdict="its tests ended with status ${mark_status:-(none)}, but $ended_with"
+  elif [ "${mark_ran:-0}" = 0 ]; then
     verdict="no test ran (filter: ${GTEST_FILTER:-none given})"
+  elif [ "$status" -ne 0 ]; then
+    verdict="its tests failed: $ended_with"
   fi
 fi
 if [ -n "$verdict" ]; then
   say "$verdict"
-  if [ "$wine" = yes ]; then
-    pids=$(prefix_pids "$WINEPREFIX")
+  if [ "$session_left" = yes ]; then
+    pids=$(prefix_pids "$run_prefix")
     if [ -n "$pids" ]; then
       say "what of its Wine session was left:"
       # shellcheck disable=SC2086  # one PID a word
-      describe_processes $pids | sed 's/^/run-suite: /'
+      while IFS= read -r line; do say "$line"; done < <(describe_processes $pids)
     else
       say "no process of its Wine session was left"
     fi
   fi
   [ "$status" -ne 0 ] || status=1
+  say "its files (output, and for a suite Xvfb's log, GoogleTest's result and what its session changed in its Wine prefix) are kept in $dir"
+else
+  passed=yes
 fi
-[ "$status" -eq 0 ] || say "its files (output, and for a suite Xvfb's log and Wine prefix) are kept in $dir"
 exit "$status"

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# The runner's self-test: each way a run of a suite can end is a row of the table below, run
+# through tests/support/run-suite.sh on a small GoogleTest program of its own (RunnerProbe.cpp,
+# built with the test main), each with the verdict it must reach, what its output must say and
+# the files its folder must and must not hold. Every run is made by a caller whose WINEPREFIX
+# (with a Wine process of it running), HOME and DISPLAY (an Xvfb of this test's, logging every
+# client) are set, and after each row that process must still run, that HOME hold nothing and
+# that display have had no client. The rows copy the tree's template, and run side by side;
+# beside them a template of this test's own is made by that caller too.
+# Usage: runner-selftest.sh PROBE.EXE LOADER...  (VINDREL_BUILD names the tree)
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+probe=$1
+shift
+loader=("$@")
+runner=$vindrel_root/tests/support/run-suite.sh
+# Background jobs in groups of their own, with SIGINT at its default, as a terminal's are.
+set -m
+
+tree=$VINDREL_BUILD
+work=$(mktemp -d "$tree/runner-selftest.XXXXXX")
+caller_home=$work/callers-home caller_prefix=$work/callers-prefix runs=$work/runs
+mkdir -p "$caller_home" "$caller_prefix"
+. "$vindrel_root/scripts/wine-env.sh" || exit 1
+
+# Rows run side by side, so what failed is gathered in a file.
+note() { echo "runner-selftest: $*"; }
+bad() {
+  note "FAILED: $*"
+  echo "$*" >>"$work/failures"
+}
+
+caller_xvfb="" caller_server="" spawned=() own_template_pid=""
+tidy() {
+  trap '' INT TERM HUP PIPE
+  # Rows still going (the test itself interrupted) end first, each runner tidying up after
+  # its own run.
+  local p pids=()
+  for p in "${spawned[@]}" $own_template_pid; do pids+=($(process_tree "$p")); done
+  if [ ${#pids[@]} -gt 0 ]; then
+    kill -TERM "${pids[@]}" 2>/dev/null
+    for p in "${pids[@]}"; do wait_for_exit "$p" 20 || kill -KILL "$p" 2>/dev/null; done
+  fi
+  [ -z "$caller_server" ] || kill -KILL "$caller_server" 2>/dev/null
+  kill_wine_session "$caller_prefix"
+  [ -z "$caller_xvfb" ] || kill "$caller_xvfb" 2>/dev/null
+  kill_wine_session "$work/bare-prefix"
+  rm -rf "$work"
+}
+trap tidy EXIT
+# A console gone (CTest killed) is no reason to leave the rest behind.
+trap 'exit 1' INT TERM HUP PIPE
+
+# The caller's display: every client that connects to it is in its log.
+fifo=$work/display.fifo
+mkfifo "$fifo"
+Xvfb -displayfd 3 -audit 4 -nolisten tcp 3>"$fifo" >"$work/callers-xvfb.log" 2>&1 &
+caller_xvfb=$!
+read -r -t 60 number <"$fifo" || { note "the caller's Xvfb gave no display within 60 s"; exit 1; }
+caller_env=(env HOME="$caller_home" WINEPREFIX="$caller_prefix" DISPLAY=":$number"
+            XAUTHORITY="$caller_home/.Xauthority" XDG_CACHE_HOME= XDG_CONFIG_HOME= XDG_DATA_HOME=
+            VINDREL_RUNS_DIR="$runs")
+# The caller's own Wine process: a server of its prefix, kept running.
+env -u DISPLAY HOME="$caller_home" WINEPREFIX="$caller_prefix" "$wine_server_program" -p
+for _ in $(seq 50); do
+  caller_server=$(prefix_pids "$caller_prefix" | head -n 1)
+  [ -z "$caller_server" ] || break
+  sleep 0.1
+done
+[ -n "$caller_server" ] || { note "the caller's wineserver did not start within 5 s"; exit 1; }
+
+# What every row must leave the caller.
+caller_untouched() {
+  local row=$1
+  kill -0 "$caller_server" 2>/dev/null || bad "$row: the caller's Wine process (its wineserver, $caller_server) was ended"
+  [ -z "$(find "$caller_home" -mindepth 1 -print -quit)" ] ||
+    bad "$row: files were written under the caller's HOME: $(find "$caller_home" -mindepth 1 | head -n 3 | paste -sd' ')"
+  ! grep -q 'connected' "$work/callers-xvfb.log" ||
+    bad "$row: a client connected to the caller's display: $(grep -m1 connected "$work/callers-xvfb.log")"
+}
+
+# A template of this test's own, made as the build and the fixture make one, by the caller,
+# with a stand-in for Wine's loader and server that writes down the display, key and home
+# that each of its commands was given (a real wineboot takes seconds; what it is given decides
+# whether it opens the caller's display).
+make_own_template() {
+  local given=$work/own/given values
+  mkdir -p "$work/own/bin"
+  for program in wine wineserver; do
+    printf '#!/bin/sh
+echo "DISPLAY=${DISPLAY-} XAUTHORITY=${XAUTHORITY-} HOME=$HOME" >>"%s"
+[ "$1" != --version ] || echo stand-in
+' \
+      "$given" >"$work/own/bin/$program"
+    chmod +x "$work/own/bin/$program"
+  done
+  if "${caller_env[@]}" VINDREL_BUILD="$work/own" VINDREL_ARCH=i686 PATH="$work/own/bin:$PATH" timeout 60 \
+       bash "$vindrel_root/tests/support/prefix-template.sh" >"$work/template.log" 2>&1; then
+    values=$(grep -v "^DISPLAY= XAUTHORITY= HOME=$work/own/wine-home\$" "$given" | head -n 1)
+    [ -s "$given" ] || bad "making a template: it ran no Wine command"
+    [ -z "$values" ] || bad "making a template: a Wine command was given $values, not the tree's home and no display"
+  else
+    bad "making a template: it failed: $(tail -n 3 "$work/template.log" | paste -sd'|')"
+  fi
+  caller_untouched "making a template"
+  note "making a template: done"
+}
+make_own_template &
+own_template_pid=$!
+
+# Waits up to SECONDS for FILE; true if it came.
+wait_for_file() {
+  local tries=$(($2 * 10))
+  while [ ! -e "$1" ] && [ "$tries" -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+  [ -e "$1" ]
+}
+
+# The one folder of a run of SUITE that is not in the list given (the folders before it).
+new_folder() {
+  comm -13 <(printf '%s\n' $2 | sort) <(ls -d "$runs/$1"/*/ 2>/dev/null | sed 's|/$||' | sort) | tail -n 1
+}
+
+# One row: run-suite.sh on the probe, ended as ACTION says, then its verdict and files checked.
+#   row NAME WAY ACTION LIMIT STATUS SAYS HOLDS LACKS [VAR=VALUE...]
+# WAY is the probe's VINDREL_PROBE; ACTION is none, environ (the Wine session's HOME and
+# XAUTHORITY read, then the probe let go), kill (its program killed), session
+# (wineserver -k of the run's own prefix), INT (to the runner's group) or TERM (to the runner
+# alone), each once the probe is in its test and the runner's output has lost its reader;
+# STATUS is 0 or "fail"; SAYS an extended regular expression the run's output.log must match;
+# HOLDS and LACKS the files its folder must and must not hold. The runner runs what "command"
+# holds, the probe under Wine unless a row says otherwise. Each row is a suite of its own
+# (row_suite names a shared one), so that rows side by side never see each other's folders;
+# "spawn row ..." runs one beside the rest, in a process group of its own (as a terminal's
+# job), and sets the command back to the probe.
+row_suite=""
+default_command=("${loader[@]}" "$probe")
+command=("${default_command[@]}")
+spawn() {
+  (set -m; "$@") &
+  spawned+=($!)
+  command=("${default_command[@]}")
+}
+row() {
+  local name=$1 way=$2 action=$3 limit=$4 want=$5 says=$6 holds=$7 lacks=$8
+  shift 8
+  local suite=${row_suite:-$name}
+  local before out=$work/$name.out status=0 pid reader="" dir f lock started=$SECONDS
+  before=$(ls -d "$runs/$suite"/*/ 2>/dev/null | sed 's|/$||')
+  if [ "$action" = INT ] || [ "$action" = TERM ]; then
+    mkfifo "$work/$name.fifo"
+    cat "$work/$name.fifo" >"$out" &
+    reader=$!
+    "${caller_env[@]}" VINDREL_PROBE="$way" "$@" bash "$runner" "$suite" "$limit" "${command[@]}" \
+      >"$work/$name.fifo" 2>&1 &
+  else
+    "${caller_env[@]}" VINDREL_PROBE="$way" "$@" bash "$runner" "$suite" "$limit" "${command[@]}" \
+      >"$out" 2>&1 &
+  fi
+  pid=$!
+  sleep 0.2
+  dir=$(new_folder "$suite" "$before")
+  if [ "$action" != none ]; then
+    if ! wait_for_file "$dir/started" 60; then
+      bad "$name: the probe did not start its test within 60 s"
+    else
+      case $action in
+        kill)
+          local p
+          for p in $(prefix_pids "$dir/wineprefix"); do
+            tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -qi runner_probe && kill -KILL "$p"
+          done ;;
+        environ)
+          # What the session was given in place of the caller's home and display key.
+          local p values
+          for p in $(prefix_pids "$dir/wineprefix"); do
+            values=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -E '^(HOME|XAUTHORITY)=' | sort | paste -sd' ')
+            [ "$values" = "HOME=$tree/wine-home XAUTHORITY=$dir/xauthority" ] ||
+              bad "$name: Wine process $p was given $values, not the tree's home and the run's key"
+          done
+          touch "$dir/go" ;;
+        session) WINEPREFIX="$dir/wineprefix" timeout 20 "$wine_server_program" -k ;;
+        INT | TERM)
+          kill "$reader"
+          wait "$reader" 2>/dev/null
+          if [ "$action" = INT ]; then kill -INT -- "-$pid"; else kill -TERM "$pid"; fi ;;
+      esac
+    fi
+  fi
+  if ! wait_for_exit "$pid" $((limit + 40)); then
+    bad "$name: the runner had not ended $((limit + 40)) s after it started"
+    kill -TERM "$pid"
+    wait_for_exit "$pid" 20 || kill -KILL -- "-$pid"
+  fi
+  wait "$pid" || status=$?
+  [ -z "$reader" ] || wait "$reader" 2>/dev/null
+  if [ "$want" = 0 ] && [ "$status" -ne 0 ]; then bad "$name: the run failed (status $status); it should pass"; fi
+  if [ "$want" != 0 ] && [ "$status" -eq 0 ]; then bad "$name: the run passed; it should fail"; fi
+  if [ -z "$dir" ] || [ ! -d "$dir" ]; then
+    bad "$name: no folder of the run in $runs/$suite"
+  else
+    grep -Eq -- "$says" "$dir/output.log" || bad "$name: its output.log does not say /$says/; it ends: $(tail -n 3 "$dir/output.log" | paste -sd'|')"
+    for f in $holds; do [ -e "$dir/$f" ] || bad "$name: its folder lacks $f"; done
+    for f in $lacks; do [ ! -e "$dir/$f" ] || bad "$name: its folder holds $f"; done
+    [ ! -d "$dir/wineprefix" ] || [ -z "$(find "$dir/wineprefix" -type f -links +1 -print -quit)" ] ||
+      bad "$name: its kept prefix holds files of the template"
+    if [ -d "$dir/wineprefix" ]; then
+      lock=$(server_lock_name "$dir/wineprefix")
+      ! compgen -G "${TMPDIR:-/tmp}/wine-*/$lock" >/dev/null || bad "$name: Wine's lock folder $lock of its prefix was left"
+    fi
+    [ -z "$(grep -lzxF "VINDREL_SUITE_DIR=$dir" /proc/[0-9]*/environ 2>/dev/null)" ] ||
+      bad "$name: a process of the run outlived it: $(grep -lzxF "VINDREL_SUITE_DIR=$dir" /proc/[0-9]*/environ 2>/dev/null | head -n 3 | paste -sd' ')"
+  fi
+  if [ "$want" = 0 ]; then grep -Eq -- "$says" "$out" || bad "$name: its console output does not say /$says/"; fi
+  caller_untouched "$name"
+  note "$name: done (status $status, $((SECONDS - started)) s)"
+}
+
+ok='\[  PASSED  \] 2 tests'
+kept='output.log xvfb.log failed'
+#         name               probe      action   limit status  the output says                                            holds                      lacks
+spawn row passes             pass       none     60    0       "$ok"                                                      "output.log xvfb.log gtest.xml finished passed" "failed wineprefix xauthority"
+spawn row fails              fails      none     60    fail    'its tests failed: its program ended with exit status 1'   "$kept gtest.xml finished wineprefix/system.reg" "passed"
+spawn row exits-0-no-mark    exits-0    none     60    fail    'did not finish: its program ended with exit status 0 before'  "$kept"                "passed finished"
+spawn row mark-disagrees     disagrees  none     60    fail    'its tests ended with status 0, but its program ended with exit status 3'  "$kept finished" "passed"
+spawn row program-killed     waits      kill     60    fail    'did not finish: its program ended with exit status 137 \(killed by signal 9\)'  "$kept" "passed finished"
+spawn row session-ended      waits      session  60    fail    'did not finish: its program ended with exit status'       "$kept"                    "passed finished"
+spawn row over-limit         waits      none     1     fail    'still running after its limit of 1 s'                     "$kept"                    "passed finished"
+spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
+spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
+spawn row environment        holds      environ  60    0       "$ok"                                                      "passed"                   "failed"
+spawn row no-test-ran        pass       none     60    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
+command=(vindrel-no-such-wine-loader "$probe")
+spawn row set-up-fails       pass       none     60    fail    'there is no Wine loader vindrel-no-such-wine-loader'      "output.log failed"        "passed wineprefix xvfb.log"
+# Nothing the runner runs is given the caller's prefix.
+command=(--plain bash -c 'echo "prefix:${WINEPREFIX:-}"')
+spawn row plain-no-prefix    pass       none     60    0       '^prefix:$'                                                "output.log passed"        "failed xvfb.log"
+
+# The folders a pass keeps: a failure's and a run's still going, never an older pass's. The
+# older pass and the failure are folders made for the row, the run still going is real.
+history() {
+  local older=$runs/history/20000101-000000.pass failure=$runs/history/20000101-000001.fail
+  local going going_pid before
+  mkdir -p "$older" "$failure/wineprefix"
+  touch "$older/passed" "$failure/failed" "$failure/wineprefix/system.reg"
+  row_suite=history
+  before=$(ls -d "$runs/history"/*/ | sed 's|/$||')
+  "${caller_env[@]}" VINDREL_PROBE=waits bash "$runner" history 60 "${loader[@]}" "$probe" >"$work/going.out" 2>&1 &
+  going_pid=$!
+  sleep 0.2
+  going=$(new_folder history "$before")
+  wait_for_file "$going/started" 60 || bad "history: the run still going did not start its test within 60 s"
+  row history-pass       pass       none     60    0       "$ok"                                                      "passed"                   "failed"
+  [ ! -e "$older" ] || bad "history-pass: the older pass $older was kept"
+  [ -f "$failure/wineprefix/system.reg" ] || bad "history-pass: the failure's folder and prefix $failure were deleted"
+  [ -f "$going/wineprefix/system.reg" ] || bad "history-pass: the folder and prefix of the run still going, $going, were deleted"
+  kill -TERM "$going_pid"
+  wait_for_exit "$going_pid" 30 || bad "history: the run still going had not ended 30 s after TERM"
+  wait "$going_pid" && bad "history: the run ended by TERM passed"
+  [ -f "$going/failed" ] && [ ! -e "$going/passed" ] || bad "history: the run ended by TERM is not marked failed"
+}
+spawn history
+
+# Only the last failures are kept, the newest by when they ended: of three older ones and this
+# row's, the two newest.
+pruning() {
+  local when
+  for when in 1000 2000 3000; do
+    mkdir -p "$runs/pruned/20000101-00000$((when / 1000)).fail"
+    touch -d "@$when" "$runs/pruned/20000101-00000$((when / 1000)).fail/failed"
+  done
+  row_suite=pruned
+  row pruned-fail        fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
+  [ ! -e "$runs/pruned/20000101-000001.fail" ] && [ ! -e "$runs/pruned/20000101-000002.fail" ] ||
+    bad "pruned-fail: more failures were kept than the two asked for: $(ls "$runs/pruned" | paste -sd' ')"
+  [ -d "$runs/pruned/20000101-000003.fail" ] || bad "pruned-fail: the newer failure 20000101-000003.fail was deleted"
+}
+spawn pruning
+
+# The probe run bare, as the native Windows build runs a suite: a failing case fails it.
+if copy_prefix_template "$work/bare-prefix"; then
+  status=0
+  env -u DISPLAY WINEPREFIX="$work/bare-prefix" HOME="$work/wine-home" VINDREL_PROBE=fails \
+    timeout 60 "${loader[@]}" "$probe" >"$work/bare.out" 2>&1 || status=$?
+  if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
+    bad "bare: the probe with a failing case, run without the runner, ended with status $status; it should fail"
+  fi
+  note "bare: done (status $status)"
+else
+  bad "bare: the template could not be copied"
+fi
+caller_untouched bare
+
+# Each row and the template have bounds of their own.
+wait "$own_template_pid" "${spawned[@]}"
+if [ -s "$work/failures" ]; then
+  note "the runner failed its self-test"
+  exit 1
+fi
+note "every row held"
