@@ -32,16 +32,21 @@ void BeginCase(const char* name)
     g_caseStarts = 0;
 }
 
-// The start's visible dialog: at once, or within the bound (late is then set); null if none.
+// The start's visible dialog: at once, or within the bound (late is then set); null if none
+// showed, or the process ended first.
 HWND ShownDialog(const vtest::ChildProcess& process, bool& late)
 {
     late = false;
     if (!process.wentIdle())
         return nullptr;
-    if (HWND dialog = vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, 0))
-        return dialog;
-    late = true;
-    return vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, kDialogAfterIdleMs);
+    HWND dialog = vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, 0);
+    const DWORD since = ::GetTickCount();
+    while (dialog == nullptr && ::GetTickCount() - since < kDialogAfterIdleMs
+           && !process.waitExit(0)) {
+        late = true;
+        dialog = vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, 100);
+    }
+    return dialog;
 }
 
 // Milliseconds from the start to the dialog shown and painted, or negative when it failed.
@@ -162,6 +167,8 @@ TimedStart::TimedStart(const std::string& exe)
                   g_case ? g_case : "the run", ++g_runStarts);
     if (dialog == nullptr && !process.wentIdle())
         std::fprintf(stderr, "bench: FAILED: %s: %s did not go idle\n", which, exe.c_str());
+    else if (dialog == nullptr && process.waitExit(0))
+        std::fprintf(stderr, "bench: FAILED: %s: %s ended with no dialog shown\n", which, exe.c_str());
     else if (dialog == nullptr)
         std::fprintf(stderr, "bench: FAILED: %s: %s went idle, and no dialog showed within %lu ms "
                      "of it\n", which, exe.c_str(), static_cast<unsigned long>(kDialogAfterIdleMs));
