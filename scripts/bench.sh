@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them under Wine in a private Xvfb display and Wine prefix
 # (the same set-up as the tests), printing one Markdown table. They never fail on time: the
-# exit status is non-zero only when a run did not do its work or something crashed.
+# exit status is non-zero only when a run did not do its work, something crashed, or its
+# session (its Xvfb, its wineserver) ended during the run.
 # Arguments go to the bench: --calls N prints where a rebuild's and a sweep's time goes with
 # N target windows, --startup runs the start-up rows and their phases alone, --memory [N]
-# measures the memory of Vindrel and its floor instead (the last time after N rebuilds).
+# measures the memory of Vindrel and its floor instead (the last time after N rebuilds),
+# --smoke runs every case briefly and judges no figure (what the test bench_smoke runs).
 # The build is the one that the tests run here (i686 where this machine runs 32-bit programs,
 # else x86_64; VINDREL_ARCH picks one outright), and the first line names it. The build tree
 # is build/ (build-x64/) unless VINDREL_BUILD_DIR names another. Wine's processes run on one
