@@ -59,8 +59,6 @@ public:
         m_baseline = ListCount(m_floor.openList);
     }
 
-    int failures() const { return m_failures; }
-
     Comparison Rebuild(vtest::TargetProcess& targets, int n, const PairPlan& plan)
     {
         targets.Create(vtest::NumberedTitles("bench window", n));
@@ -121,39 +119,67 @@ private:
         PrintRow(name, n, unit, perUnit, c);
         std::fprintf(stderr, "bench: that row took %.0f s\n", (NowUs() - m_rowStart) / 1e6);
         m_rowStart = NowUs();
-        if (c.failed != 0) {
+        if (c.failed != 0)
             std::fprintf(stderr, "bench: FAILED: %d runs of \"%s\", N %d, did not do their work\n",
                          c.failed, name, n);
-            m_failures += c.failed;
-        }
     }
 
     CBlockerDlg& m_dlg;
     FloorTargets m_floor;
     int m_baseline = 0;
-    int m_failures = 0;
     double m_rowStart = NowUs();
 };
 
-// What a run did, case by case: a case ran when it did all its work (every sample of a row
-// and every start of the program). The smoke run's mark counts those.
+// What a run did, case by case: the cases it is to run are named first, and a case ran when
+// it did all its work (every sample of a row and every start of the program). One that
+// failed, or never ran at all, is named; the mark for the runner counts those that ran.
 class Cases {
 public:
+    void Expect(const std::string& name) { m_cases.push_back({ name, false, false }); }
+
     void Record(const std::string& name, bool ran)
     {
-        if (ran) {
-            ++m_ran;
-            return;
+        Case* found = nullptr;
+        for (Case& c : m_cases)
+            if (c.name == name)
+                found = &c;
+        if (found == nullptr) {
+            m_cases.push_back({ name, false, false });
+            found = &m_cases.back();
         }
-        ++m_failed;
-        std::fprintf(stderr, "bench: FAILED: the case \"%s\" did not run to its end\n", name.c_str());
+        found->recorded = true;
+        found->ran = ran;
+        if (!ran)
+            std::fprintf(stderr, "bench: FAILED: the case \"%s\" did not run to its end\n", name.c_str());
     }
-    int ran() const { return m_ran; }
-    int failed() const { return m_failed; }
+
+    // Names the cases that never ran; returns how many ran.
+    int Finish() const
+    {
+        int ran = 0;
+        for (const Case& c : m_cases) {
+            if (!c.recorded)
+                std::fprintf(stderr, "bench: FAILED: the case \"%s\" never ran\n", c.name.c_str());
+            ran += c.ran ? 1 : 0;
+        }
+        return ran;
+    }
+
+    bool allRan() const
+    {
+        for (const Case& c : m_cases)
+            if (!c.ran)
+                return false;
+        return !m_cases.empty();
+    }
 
 private:
-    int m_ran = 0;
-    int m_failed = 0;
+    struct Case {
+        std::string name;
+        bool recorded;
+        bool ran;
+    };
+    std::vector<Case> m_cases;
 };
 
 enum class RowKind { Rebuild, SweepNoneMatching, SweepAllClosing };
@@ -191,16 +217,23 @@ const char* RowName(RowKind kind)
     return "?";
 }
 
+std::string CaseName(const Row& row)
+{
+    return std::string(RowName(row.kind)) + ", N " + std::to_string(row.n);
+}
+
 // The rows, each with its own plan or, in a smoke run, the smoke plan; a row ran when it
 // timed at least one pair and every sample did its work.
 void RunRows(CBlockerDlg& dlg, bool smoke, Cases& cases)
 {
     vtest::TargetProcess targets(vtest::BuildTreePath(VINDREL_TARGETS_FROM_BENCH));
+    if (!targets.ok())
+        std::fprintf(stderr, "bench: FAILED: the target process did not start\n");
     Bench bench(dlg);
     for (const Row& row : kRows) {
-        const std::string name = std::string(RowName(row.kind)) + ", N " + std::to_string(row.n);
+        const std::string name = CaseName(row);
         if (!targets.ok()) {
-            cases.Record(name + " (the target process did not start)", false);
+            cases.Record(name, false);
             continue;
         }
         const PairPlan& plan = smoke ? kSmokePlan : row.plan;
@@ -224,6 +257,19 @@ void RunAll(const Options& options, Cases& cases)
 {
     const double start = NowUs();
     const bool table = options.callCostWindows <= 0 || options.smoke;
+    const bool rows = !options.startupOnly && options.callCostWindows <= 0;
+    const bool callCosts = options.callCostWindows > 0 || options.smoke;
+    if (rows)
+        for (const Row& row : kRows)
+            cases.Expect(CaseName(row));
+    if (callCosts)
+        cases.Expect("call costs");
+    if (table) {
+        cases.Expect("start-up rows");
+        cases.Expect("start-up phases");
+    }
+    if (options.smoke)
+        cases.Expect("memory");
     if (table)
         PrintHeader();
     auto startups = [&options, &cases] {
@@ -247,9 +293,9 @@ void RunAll(const Options& options, Cases& cases)
         ::SetForegroundWindow(dlg.m_hWnd);
         vtest::PumpPending();
 
-        if (options.callCostWindows <= 0)
+        if (rows)
             RunRows(dlg, options.smoke, cases);
-        if (options.callCostWindows > 0 || options.smoke) {
+        if (callCosts) {
             const int windows = options.smoke ? kSmokeCallWindows : options.callCostWindows;
             cases.Record("call costs", PrintCallCosts(dlg, windows) == 0);
         }
@@ -295,10 +341,11 @@ int main(int argc, char** argv)
         options.smoke = args.size() == 1 && std::strcmp(args[0], "--smoke") == 0;
         vbench::RunAll(options, cases);
     }
-    const int status = cases.failed() == 0 && cases.ran() > 0 ? 0 : 1;
+    const int ran = cases.Finish();
+    const int status = cases.allRan() ? 0 : 1;
     if (options.smoke)
-        std::fprintf(stderr, "bench: smoke run: %d cases ran to their end, %d did not\n",
-                     cases.ran(), cases.failed());
-    vtest::WriteSuiteMark(status, cases.ran());
+        std::fprintf(stderr, "bench: smoke run: %d cases ran to their end%s\n", ran,
+                     status == 0 ? "" : "; FAILED: not every case did");
+    vtest::WriteSuiteMark(status, ran);
     return status;
 }
