@@ -75,22 +75,22 @@ while :; do
   fi
   [ -n "$server" ] || server=$(session_server)
   if [ -n "$server" ] && ! kill -0 "$server" 2>/dev/null; then
-    gone="its wineserver (PID $server) ended"
+    gone="its wineserver (PID $server) ended during the run; the bench is ended"
     break
   fi
 done
 if [ "$ended" = "$bench_pid" ] && [ -n "$server" ] && ! kill -0 "$server" 2>/dev/null; then
-  gone="its wineserver (PID $server) ended"
+  gone="its wineserver (PID $server) ended during the run"
 elif [ "$ended" = "$bench_pid" ] && [ ! -f "$mark" ]; then
-  gone="the bench ended (exit status $status) before its run's end"
+  gone="the bench exited (status $status) before the end of its run"
 fi
 if [ "$ended" = "$xvfb_pid" ]; then
   # Already reaped: nothing to end on the way out.
   xvfb_pid=""
-  gone="its Xvfb ended (exit status $status)"
+  gone="its Xvfb ended (exit status $status) during the run; the bench is ended"
 fi
 if [ -n "$gone" ]; then
-  echo "bench: FAILED: $gone during the run; ending the bench" >&2
+  echo "bench: FAILED: $gone" >&2
   exit 1
 fi
 exit "$status"
