@@ -19,6 +19,7 @@
 #include "platform/framework/WinApp.h"
 #include "resource.h"
 #include "tests/support/Pump.h"
+#include "tests/support/SuiteMark.h"
 #include "tests/support/TargetProcess.h"
 
 // The dialog finds the program's icon through the current application object.
@@ -30,6 +31,14 @@ namespace {
 // Pairs of instrumented starts for the start-up's phases: enough for medians that repeat
 // from run to run.
 constexpr int kPhasePairs = 40;
+
+// The smoke run (--smoke): every case once, with a few pairs and small sizes where a case
+// takes one, so that a change that stops a benchmark from running fails a test. Its figures
+// mean nothing.
+constexpr PairPlan kSmokePlan = { 2, 2, 60 };
+constexpr int kSmokePhasePairs = 2;
+constexpr int kSmokeCallWindows = 50;
+constexpr int kSmokeMemoryRebuilds = 20;
 
 // Windows of the target process that stay open while the sweeps look up titles that match
 // none of them: a lookup reads every top-level window's title.
@@ -50,20 +59,20 @@ public:
         m_baseline = ListCount(m_floor.openList);
     }
 
-    int failures() const { return m_failures; }
-
-    void Rebuild(vtest::TargetProcess& targets, int n, const PairPlan& plan)
+    Comparison Rebuild(vtest::TargetProcess& targets, int n, const PairPlan& plan)
     {
         targets.Create(vtest::NumberedTitles("bench window", n));
         const int expected = m_baseline + targets.LiveCount();
         auto listed = [this, expected] { return ListCount(m_floor.openList) == expected; };
         const Run product{ nullptr, [this] { m_dlg.RefreshOpenWindows(); }, listed };
         const Run floor{ nullptr, [this] { FloorRebuild(m_floor); }, listed };
-        Report("rebuild", n, "µs/window", n, ComparePairs(plan, Timed(product, 1), Timed(floor, 1)));
+        const Comparison c = ComparePairs(plan, Timed(product, 1), Timed(floor, 1));
+        Report("rebuild", n, "µs/window", n, c);
         targets.DestroyAll();
+        return c;
     }
 
-    void SweepNoneMatching(vtest::TargetProcess& targets, int b, const PairPlan& plan)
+    Comparison SweepNoneMatching(vtest::TargetProcess& targets, int b, const PairPlan& plan)
     {
         FillBlocked(vtest::NumberedTitles("blocked title", b));
         targets.Create(vtest::NumberedTitles("bystander", kBystanders));
@@ -71,12 +80,13 @@ public:
         const int inner = b >= 100 ? 1 : 100 / b;
         const Run product{ nullptr, [this] { Tick(); }, nullptr };
         const Run floor{ nullptr, [this] { FloorSweep(m_floor); }, nullptr };
-        Report("sweep, none matching", b, "µs/title", b,
-               ComparePairs(plan, Timed(product, inner), Timed(floor, inner)));
+        const Comparison c = ComparePairs(plan, Timed(product, inner), Timed(floor, inner));
+        Report("sweep, none matching", b, "µs/title", b, c);
         targets.DestroyAll();
+        return c;
     }
 
-    void SweepAllClosing(vtest::TargetProcess& targets, int b, const PairPlan& plan)
+    Comparison SweepAllClosing(vtest::TargetProcess& targets, int b, const PairPlan& plan)
     {
         const std::vector<std::string> titles = vtest::NumberedTitles("sweep target", b);
         FillBlocked(titles);
@@ -87,9 +97,10 @@ public:
         auto allClosed = [&targets] { return targets.LiveCount() == 0; };
         const Run product{ recreate, [this] { Tick(); }, allClosed };
         const Run floor{ recreate, [this] { FloorSweep(m_floor); }, allClosed };
-        Report("sweep, all closing", b, "µs/title", b,
-               ComparePairs(plan, Timed(product, 1), Timed(floor, 1)));
+        const Comparison c = ComparePairs(plan, Timed(product, 1), Timed(floor, 1));
+        Report("sweep, all closing", b, "µs/title", b, c);
         targets.DestroyAll();
+        return c;
     }
 
 private:
@@ -108,18 +119,75 @@ private:
         PrintRow(name, n, unit, perUnit, c);
         std::fprintf(stderr, "bench: that row took %.0f s\n", (NowUs() - m_rowStart) / 1e6);
         m_rowStart = NowUs();
-        if (c.failed != 0) {
+        if (c.failed != 0)
             std::fprintf(stderr, "bench: FAILED: %d runs of \"%s\", N %d, did not do their work\n",
                          c.failed, name, n);
-            m_failures += c.failed;
-        }
     }
 
     CBlockerDlg& m_dlg;
     FloorTargets m_floor;
     int m_baseline = 0;
-    int m_failures = 0;
     double m_rowStart = NowUs();
+};
+
+// What a run did, case by case: the cases it is to run are named first, and a case ran when
+// it did all its work (every sample of a row and every start of the program). One that
+// failed, or never ran at all, is named; the mark for the runner counts those that ran.
+class Cases {
+public:
+    void Expect(const std::string& name) { m_cases.push_back({ name, false, false }); }
+
+    void Record(const std::string& name, bool ran)
+    {
+        Case* found = nullptr;
+        for (Case& c : m_cases)
+            if (c.name == name)
+                found = &c;
+        if (found == nullptr) {
+            m_cases.push_back({ name, false, false });
+            found = &m_cases.back();
+        }
+        found->recorded = true;
+        found->ran = ran;
+        if (!ran)
+            std::fprintf(stderr, "bench: FAILED: the case \"%s\" did not run to its end\n", name.c_str());
+    }
+
+    // Names the cases that never ran; returns how many ran.
+    int Finish() const
+    {
+        int ran = 0;
+        for (const Case& c : m_cases) {
+            if (!c.recorded)
+                std::fprintf(stderr, "bench: FAILED: the case \"%s\" never ran\n", c.name.c_str());
+            ran += c.ran ? 1 : 0;
+        }
+        return ran;
+    }
+
+    bool allRan() const
+    {
+        for (const Case& c : m_cases)
+            if (!c.ran)
+                return false;
+        return !m_cases.empty();
+    }
+
+private:
+    struct Case {
+        std::string name;
+        bool recorded;
+        bool ran;
+    };
+    std::vector<Case> m_cases;
+};
+
+enum class RowKind { Rebuild, SweepNoneMatching, SweepAllClosing };
+
+struct Row {
+    RowKind kind;
+    int n;
+    PairPlan plan;
 };
 
 // Every row's size and how many pairs it may take. A sample that lasts longer is hit harder
@@ -127,35 +195,96 @@ private:
 // second: a lookup sweep's cost per title does not grow with the count, and a closing
 // sweep's grows as the square of its size (each Close command rebuilds the list over the
 // windows left).
-int RunRows(CBlockerDlg& dlg)
+const Row kRows[] = {
+    { RowKind::Rebuild, 100, { 30, 400, 20 } },
+    { RowKind::Rebuild, 1000, { 20, 200, 50 } },
+    { RowKind::Rebuild, 3000, { 15, 100, 70 } },
+    { RowKind::SweepNoneMatching, 10, { 30, 400, 20 } },
+    { RowKind::SweepNoneMatching, 100, { 30, 400, 20 } },
+    { RowKind::SweepNoneMatching, 300, { 20, 200, 50 } },
+    { RowKind::SweepAllClosing, 10, { 30, 400, 70 } },
+    { RowKind::SweepAllClosing, 20, { 30, 300, 70 } },
+    { RowKind::SweepAllClosing, 30, { 20, 300, 100 } },
+};
+
+const char* RowName(RowKind kind)
+{
+    switch (kind) {
+    case RowKind::Rebuild: return "rebuild";
+    case RowKind::SweepNoneMatching: return "sweep, none matching";
+    case RowKind::SweepAllClosing: return "sweep, all closing";
+    }
+    return "?";
+}
+
+std::string CaseName(const Row& row)
+{
+    return std::string(RowName(row.kind)) + ", N " + std::to_string(row.n);
+}
+
+// The rows, each with its own plan or, in a smoke run, the smoke plan; a row ran when it
+// timed at least one pair and every sample did its work.
+void RunRows(CBlockerDlg& dlg, bool smoke, Cases& cases)
 {
     vtest::TargetProcess targets(vtest::BuildTreePath(VINDREL_TARGETS_FROM_BENCH));
     if (!targets.ok())
-        return 1;
+        std::fprintf(stderr, "bench: FAILED: the target process did not start\n");
     Bench bench(dlg);
-    bench.Rebuild(targets, 100, { 30, 400, 20 });
-    bench.Rebuild(targets, 1000, { 20, 200, 50 });
-    bench.Rebuild(targets, 3000, { 15, 100, 70 });
-    bench.SweepNoneMatching(targets, 10, { 30, 400, 20 });
-    bench.SweepNoneMatching(targets, 100, { 30, 400, 20 });
-    bench.SweepNoneMatching(targets, 300, { 20, 200, 50 });
-    bench.SweepAllClosing(targets, 10, { 30, 400, 70 });
-    bench.SweepAllClosing(targets, 20, { 30, 300, 70 });
-    bench.SweepAllClosing(targets, 30, { 20, 300, 100 });
-    return bench.failures();
+    for (const Row& row : kRows) {
+        const std::string name = CaseName(row);
+        if (!targets.ok()) {
+            cases.Record(name, false);
+            continue;
+        }
+        const PairPlan& plan = smoke ? kSmokePlan : row.plan;
+        Comparison c;
+        switch (row.kind) {
+        case RowKind::Rebuild: c = bench.Rebuild(targets, row.n, plan); break;
+        case RowKind::SweepNoneMatching: c = bench.SweepNoneMatching(targets, row.n, plan); break;
+        case RowKind::SweepAllClosing: c = bench.SweepAllClosing(targets, row.n, plan); break;
+        }
+        cases.Record(name, c.pairs > 0 && c.failed == 0);
+    }
 }
 
-int RunAll(int callCostWindows, bool startupOnly)
+struct Options {
+    int callCostWindows = 0;  // --calls N: what each call costs, instead of the table
+    bool startupOnly = false;
+    bool smoke = false;
+};
+
+void RunAll(const Options& options, Cases& cases)
 {
     const double start = NowUs();
-    int failures = 0;
-    if (callCostWindows <= 0)
+    const bool table = options.callCostWindows <= 0 || options.smoke;
+    const bool rows = !options.startupOnly && options.callCostWindows <= 0;
+    const bool callCosts = options.callCostWindows > 0 || options.smoke;
+    if (rows)
+        for (const Row& row : kRows)
+            cases.Expect(CaseName(row));
+    if (callCosts)
+        cases.Expect("call costs");
+    if (table) {
+        cases.Expect("start-up rows");
+        cases.Expect("start-up phases");
+    }
+    if (options.smoke)
+        cases.Expect("memory");
+    if (table)
         PrintHeader();
-    if (!startupOnly) {
+    auto startups = [&options, &cases] {
+        cases.Record("start-up rows", StartupBench(options.smoke ? kSmokePlan : PairPlan{ 30, 300, 50 }) == 0);
+        cases.Record("start-up phases", StartupPhases(options.smoke ? kSmokePhasePairs : kPhasePairs) == 0);
+    };
+    // The smoke run starts the program first, as the first programs of a session that is
+    // still settling, where a start's dialog can show after it went idle.
+    if (options.smoke)
+        startups();
+    if (!options.startupOnly) {
         CBlockerDlg dlg;
         if (!dlg.Create()) {
-            std::fprintf(stderr, "bench: the main dialog could not be made\n");
-            return 2;
+            cases.Record("the bench's own main dialog", false);
+            return;
         }
         // Ticks come only when the bench sends them, and the dialog stays the active window
         // (the targets are shown without activation), so no activation rebuild runs inside
@@ -164,25 +293,28 @@ int RunAll(int callCostWindows, bool startupOnly)
         ::SetForegroundWindow(dlg.m_hWnd);
         vtest::PumpPending();
 
-        if (callCostWindows > 0)
-            failures += PrintCallCosts(dlg, callCostWindows);
-        else
-            failures += RunRows(dlg);
+        if (rows)
+            RunRows(dlg, options.smoke, cases);
+        if (callCosts) {
+            const int windows = options.smoke ? kSmokeCallWindows : options.callCostWindows;
+            cases.Record("call costs", PrintCallCosts(dlg, windows) == 0);
+        }
 
         if (::GetForegroundWindow() != dlg.m_hWnd)
             std::fprintf(stderr, "bench: note: the dialog lost activation during the runs\n");
         ::DestroyWindow(dlg.m_hWnd);
         vtest::PumpPending();
     }
-    if (callCostWindows <= 0) {
-        failures += StartupBench({ 30, 300, 50 });
-        failures += StartupPhases(kPhasePairs);
+    if (table) {
+        if (options.smoke)
+            cases.Record("memory", MemoryBench(kSmokeMemoryRebuilds) == 0);
+        else
+            startups();
         std::printf("\nratio: the median of the per-pair ratios Vindrel / floor; IQR: their "
                     "interquartile range; ±95 %%: the median's confidence half-width. "
                     "Whole run: %.0f s.\n", (NowUs() - start) / 1e6);
         std::fflush(stdout);
     }
-    return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -190,12 +322,30 @@ int RunAll(int callCostWindows, bool startupOnly)
 
 // "--calls N" prints what each call costs with N target windows instead of the table;
 // "--startup" runs the start-up rows and phases alone; "--memory [N]" measures memory instead,
-// the last time after N rebuilds (20,000 unless given).
+// the last time after N rebuilds (20,000 unless given); "--smoke" runs every case briefly.
+// GoogleTest's arguments, which the suites' runner may pass, are left out. The mark for the
+// runner counts the cases that ran to their end.
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
-        return vbench::MemoryBench(argc == 3 ? std::atoi(argv[2]) : 20000) == 0 ? 0 : 1;
-    const bool calls = argc == 3 && std::strcmp(argv[1], "--calls") == 0;
-    const bool startupOnly = argc == 2 && std::strcmp(argv[1], "--startup") == 0;
-    return vbench::RunAll(calls ? std::atoi(argv[2]) : 0, startupOnly);
+    std::vector<const char*> args;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_", 8) != 0)
+            args.push_back(argv[i]);
+    vbench::Cases cases;
+    vbench::Options options;
+    if (!args.empty() && std::strcmp(args[0], "--memory") == 0) {
+        cases.Record("memory", vbench::MemoryBench(args.size() == 2 ? std::atoi(args[1]) : 20000) == 0);
+    } else {
+        options.callCostWindows = args.size() == 2 && std::strcmp(args[0], "--calls") == 0 ? std::atoi(args[1]) : 0;
+        options.startupOnly = args.size() == 1 && std::strcmp(args[0], "--startup") == 0;
+        options.smoke = args.size() == 1 && std::strcmp(args[0], "--smoke") == 0;
+        vbench::RunAll(options, cases);
+    }
+    const int ran = cases.Finish();
+    const int status = cases.allRan() ? 0 : 1;
+    if (options.smoke)
+        std::fprintf(stderr, "bench: smoke run: %d cases ran to their end%s\n", ran,
+                     status == 0 ? "" : "; FAILED: not every case did");
+    vtest::WriteSuiteMark(status, ran);
+    return status;
 }

@@ -14,6 +14,41 @@ namespace vbench {
 
 namespace {
 
+// How long after going idle a start's dialog may take to show. The first program of a
+// session can go idle before its dialog is visible, so a dialog is looked for within this
+// bound, not once. Only the late side catches a fault (a dialog that never shows), so it is
+// as generous as the suites' wait for the real program's dialog.
+constexpr DWORD kDialogAfterIdleMs = 15000;
+
+// Which start a message is about: the case that is starting programs, its starts so far, and
+// the whole run's.
+const char* g_case = nullptr;
+int g_caseStarts = 0;
+int g_runStarts = 0;
+
+void BeginCase(const char* name)
+{
+    g_case = name;
+    g_caseStarts = 0;
+}
+
+// The start's visible dialog: at once, or within the bound (late is then set); null if none
+// showed, or the process ended first.
+HWND ShownDialog(const vtest::ChildProcess& process, bool& late)
+{
+    late = false;
+    if (!process.wentIdle())
+        return nullptr;
+    HWND dialog = vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, 0);
+    const DWORD since = ::GetTickCount();
+    while (dialog == nullptr && ::GetTickCount() - since < kDialogAfterIdleMs
+           && !process.waitExit(0)) {
+        late = true;
+        dialog = vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, 100);
+    }
+    return dialog;
+}
+
 // Milliseconds from the start to the dialog shown and painted, or negative when it failed.
 double StartAndEnd(const std::string& exe)
 {
@@ -22,14 +57,17 @@ double StartAndEnd(const std::string& exe)
     return program.ok() && program.process.end() ? ms : -1;
 }
 
-Comparison CompareStarts(const PairPlan& plan, const char* floorExe)
+Comparison CompareStarts(const char* name, const PairPlan& plan, const char* floorExe)
 {
+    BeginCase(name);
     const std::string program = vtest::BuildTreePath(VINDREL_EXE_FROM_BENCH);
     const std::string floor = vtest::BuildTreePath(floorExe);
     // The first start of each, the untimed warm-up, brings both images and Wine's DLLs into
     // the caches.
-    return ComparePairs(plan, [&program] { return StartAndEnd(program) * 1000; },
-                        [&floor] { return StartAndEnd(floor) * 1000; });
+    const Comparison result = ComparePairs(plan, [&program] { return StartAndEnd(program) * 1000; },
+                                           [&floor] { return StartAndEnd(floor) * 1000; });
+    BeginCase(nullptr);
+    return result;
 }
 
 struct Phase {
@@ -119,23 +157,36 @@ TimedStart::TimedStart(const std::string& exe)
     : startUs(NowUs()),
       process("\"" + exe + "\""),
       shownUs(NowUs()),
-      dialog(process.wentIdle()
-                 ? vtest::WaitForWindowOf(process.pid(), "#32770", VINDREL_CAPTION, 0)
-                 : nullptr)
+      dialog(nullptr)
 {
-    if (dialog == nullptr)
-        std::fprintf(stderr, "bench: %s %s\n", exe.c_str(),
-                     process.wentIdle() ? "went idle with no dialog shown" : "did not go idle");
+    bool late = false;
+    dialog = ShownDialog(process, late);
+    const double seenMs = (NowUs() - shownUs) / 1000.0;
+    char which[160];
+    std::snprintf(which, sizeof which, "start %d of %s (start %d of the run)", ++g_caseStarts,
+                  g_case ? g_case : "the run", ++g_runStarts);
+    if (dialog == nullptr && !process.wentIdle())
+        std::fprintf(stderr, "bench: FAILED: %s: %s did not go idle\n", which, exe.c_str());
+    else if (dialog == nullptr && process.waitExit(0))
+        std::fprintf(stderr, "bench: FAILED: %s: %s ended with no dialog shown\n", which, exe.c_str());
+    else if (dialog == nullptr)
+        std::fprintf(stderr, "bench: FAILED: %s: %s went idle, and no dialog showed within %lu ms "
+                     "of it\n", which, exe.c_str(), static_cast<unsigned long>(kDialogAfterIdleMs));
+    else if (late)
+        std::fprintf(stderr, "bench: note: %s: %s went idle %.0f ms before its dialog showed\n",
+                     which, exe.c_str(), seenMs);
 }
 
 int StartupBench(const PairPlan& plan)
 {
     int failed = 0;
-    const Comparison like = CompareStarts(plan, "startup_floor.exe");
+    const Comparison like = CompareStarts("the start-up row against the like-for-like floor",
+                                          plan, "startup_floor.exe");
     PrintRow("start-up to the dialog shown and painted (floor: a plain Win32 program doing the "
              "same start-up work)", 1, "ms", 1000, like);
     failed += like.failed;
-    const Comparison bare = CompareStarts(plan, "bare_dialog.exe");
+    const Comparison bare = CompareStarts("the start-up row against the empty-dialog floor",
+                                          plan, "bare_dialog.exe");
     PrintRow("start-up to the dialog shown and painted (floor: a bare Win32 program showing one "
              "empty dialog)", 1, "ms", 1000, bare);
     failed += bare.failed;
@@ -149,6 +200,7 @@ int StartupPhases(int pairs)
     const std::string program = vtest::BuildTreePath("vindrel_startup_probe.exe");
     const std::string floor = vtest::BuildTreePath("startup_floor_probe.exe");
     int failed = 0;
+    BeginCase("the start-up phases");
     MarkedStart(program);
     MarkedStart(floor);
     // Per phase: Vindrel's figures, the floor's, and their differences pair by pair.
@@ -170,6 +222,7 @@ int StartupPhases(int pairs)
             differences[i].push_back(p[i] - f[i]);
         }
     }
+    BeginCase(nullptr);
     if (ours[0].empty())
         return failed + 1;
     std::printf("\nWhere start-up goes: instrumented copies of Vindrel and of the like-for-like "

@@ -14,7 +14,9 @@ namespace vbench {
 
 // A program of the build tree started as the suites start one, timed from just before
 // CreateProcess until it first went idle, when its dialog has been made, initialised, shown,
-// activated and painted, and no message of its start-up is left. It ends with the object.
+// activated and painted, and no message of its start-up is left; its dialog is then looked
+// for within a bound, since the first program of a session can go idle before its dialog
+// shows. A start with none says which start it was. It ends with the object.
 struct TimedStart {
     explicit TimedStart(const std::string& exe);
     bool ok() const { return dialog != nullptr; }
@@ -22,7 +24,7 @@ struct TimedStart {
     double startUs;
     vtest::ChildProcess process;
     double shownUs;
-    HWND dialog;  // its visible dialog, null when it did not go idle with one shown
+    HWND dialog;  // its visible dialog, null when it did not go idle or none showed in time
 };
 
 // Prints both rows; returns the number of starts that did not show a dialog or end.

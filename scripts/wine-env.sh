@@ -349,12 +349,14 @@ remove_server_lock() {
   if [ -n "$named" ] && [ "$named" != "$current" ]; then rmdir "$tmp/$named" 2>/dev/null || true; fi
 }
 
-# Ends the desktop that enter_test_desktop made. Its prefix is kept for the next run, so its
-# server ends the session and saves the registry first; whatever outlives it is killed.
+# Ends the desktop that enter_test_desktop made, within about 20 s however its session ended
+# (its Xvfb or its server gone, say). Its prefix is kept for the next run, so its server is
+# asked to end the session and save the registry first, which takes under a second; whatever
+# outlives that is killed.
 stop_wine_env() {
   if [ -n "${WINEPREFIX:-}" ]; then
-    timeout 10 "$wine_server_program" -k >/dev/null 2>&1 || true
-    timeout 20 "$wine_server_program" -w >/dev/null 2>&1 || true
+    timeout -k 1 5 "$wine_server_program" -k >/dev/null 2>&1 || true
+    timeout -k 1 8 "$wine_server_program" -w >/dev/null 2>&1 || true
     kill_wine_session "$WINEPREFIX"
   fi
   end_xvfb
