@@ -120,6 +120,19 @@ new_folder() {
   comm -13 <(printf '%s\n' $2 | sort) <(ls -d "$runs/$1"/*/ 2>/dev/null | sed 's|/$||' | sort) | tail -n 1
 }
 
+# The folder that the runner PID makes for SUITE, waited for up to 30 s (the runner makes it
+# first of all, but on busy CPUs that can take a while), or nothing if it ended without one.
+# Usage: folder_of_run PID SUITE BEFORE
+folder_of_run() {
+  local tries=300 dir
+  while dir=$(new_folder "$2" "$3") && [ -z "$dir" ] && [ "$tries" -gt 0 ]; do
+    kill -0 "$1" 2>/dev/null || { new_folder "$2" "$3"; return; }
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  echo "$dir"
+}
+
 # One row: run-suite.sh on the probe, ended as ACTION says, then its verdict and files checked.
 #   row NAME WAY ACTION LIMIT STATUS SAYS HOLDS LACKS [VAR=VALUE...]
 # WAY is the probe's VINDREL_PROBE; ACTION is none, environ (the Wine session's HOME and
@@ -157,8 +170,7 @@ row() {
       >"$out" 2>&1 &
   fi
   pid=$!
-  sleep 0.2
-  dir=$(new_folder "$suite" "$before")
+  dir=$(folder_of_run "$pid" "$suite" "$before")
   if [ "$action" != none ]; then
     if ! wait_for_file "$dir/started" 60; then
       bad "$name: the probe did not start its test within 60 s"
@@ -246,8 +258,7 @@ history() {
   before=$(ls -d "$runs/history"/*/ | sed 's|/$||')
   "${caller_env[@]}" VINDREL_PROBE=waits bash "$runner" history 60 "${loader[@]}" "$probe" >"$work/going.out" 2>&1 &
   going_pid=$!
-  sleep 0.2
-  going=$(new_folder history "$before")
+  going=$(folder_of_run "$going_pid" history "$before")
   wait_for_file "$going/started" 60 || bad "history: the run still going did not start its test within 60 s"
   row history-pass       pass       none     60    0       "$ok"                                                      "passed"                   "failed"
   [ ! -e "$older" ] || bad "history-pass: the older pass $older was kept"
