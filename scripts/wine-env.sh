@@ -251,16 +251,22 @@ enter_test_desktop() {
 prefix_template=$VINDREL_BUILD/wineprefix-template-${prefix_dpi}dpi
 template_lock_seconds=600
 
+# Whether a file of the template changed after it was made (in place, through a copy).
+template_changed() {
+  local stamp=$prefix_template/.vindrel-ready
+  [ -f "$stamp" ] && [ -n "$(find "$prefix_template" -type f -newer "$stamp" -print -quit)" ]
+}
+
 # Makes the template, or sees that it is current.
 make_prefix_template() {
-  local lock status=0 stamp=$prefix_template/.vindrel-ready old_tmp
+  local lock status=0 old_tmp
   exec {lock}>"$prefix_template.lock"
   if ! flock -w "$template_lock_seconds" -x "$lock"; then
     step_failed "make the suites' Wine prefix" 1 "another run held $prefix_template.lock for $template_lock_seconds s"
     exec {lock}>&-
     return 1
   fi
-  if [ -f "$stamp" ] && [ -n "$(find "$prefix_template" -type f -newer "$stamp" -print -quit)" ]; then
+  if template_changed; then
     echo "wine-env: a file of $prefix_template changed after it was made: making it again" >&2
     # Nor is the folder of /tmp that Wine's server kept for it left behind.
     old_tmp=$(cat "$prefix_template/wineserver" 2>/dev/null || true)
@@ -286,7 +292,7 @@ copy_prefix_template() {
   fi
   if [ "$(cat "$stamp" 2>/dev/null)" != "$(prefix_stamp)" ]; then
     why="$prefix_template is not made, or not for this Wine and resolution (the fixture wine_prefix makes it)"
-  elif [ -n "$(find "$prefix_template" -type f -newer "$stamp" -print -quit)" ]; then
+  elif template_changed; then
     why="a file of $prefix_template changed after it was made (the fixture wine_prefix makes it again)"
   elif ! cp -al "$prefix_template" "$1"; then
     why="from $prefix_template to $1"
