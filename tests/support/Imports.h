@@ -5,6 +5,10 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace vtest {
 
 class ImportOverride {
@@ -31,6 +35,40 @@ private:
 
     void** m_slot = nullptr;
     void* m_original = nullptr;
+};
+
+struct ImportStub;
+
+// Every function that this program imports by name from the given DLLs, counted on the
+// thread that made the counter, for its scope: so a test sees each call the program's code
+// makes to the system, whatever the function, and can name any call that should not be there.
+// Each import goes through a small stub that counts and jumps on to the function, with the
+// caller's arguments and stack untouched, whatever its signature. An ImportOverride made in
+// the counter's scope stands in front of its stub, and its calls on are counted.
+class ImportCounter {
+public:
+    explicit ImportCounter(const std::vector<std::string>& dlls);
+    ~ImportCounter();
+    ImportCounter(const ImportCounter&) = delete;
+    ImportCounter& operator=(const ImportCounter&) = delete;
+
+    // How many functions are counted: 0 when none could be (no such DLL imported, or no
+    // memory for the stubs).
+    size_t functions() const { return m_imports.size(); }
+    // The calls since the counter was made or last reset, by function name; functions not
+    // called are left out.
+    std::map<std::string, long> calls() const;
+    void reset();
+
+private:
+    struct Import {
+        std::string name;
+        void** slot;
+        void* original;
+        ImportStub* stub;
+    };
+    std::vector<Import> m_imports;
+    void* m_stubs = nullptr;
 };
 
 }  // namespace vtest
