@@ -1,7 +1,8 @@
 // The real vindrel.exe, driven from this separate process as a user and the desktop would:
 // a pop-up picked in its open list is closed by the sweep, a copy that is never activated
 // lists the desktop from its start, no copy lists a dialog of the program, its About box is
-// modal to its dialog, every way of ending ends the process, and the first sweep comes on time.
+// modal to its dialog, every way of ending ends the process with exit code 0 (as does a copy
+// whose dialog cannot be made), and the first sweep comes on time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +98,77 @@ private:
     std::atomic<bool> m_fired{ false };
     std::thread m_thread;
 };
+
+// A resource's type or name: a number, or a text.
+struct ResourceId {
+    explicit ResourceId(LPCSTR id)
+        : number(IS_INTRESOURCE(id) ? LOWORD(reinterpret_cast<ULONG_PTR>(id)) : 0), text(number ? "" : id)
+    {
+    }
+    LPCSTR get() const { return number ? MAKEINTRESOURCEA(number) : text.c_str(); }
+    bool operator==(const ResourceId& other) const { return number == other.number && text == other.text; }
+
+    WORD number;
+    std::string text;
+};
+
+// One resource of a program's file, as EnumResourceLanguages finds it.
+struct Resource {
+    ResourceId type;
+    ResourceId name;
+    WORD language;
+    std::vector<char> data;
+};
+
+BOOL CALLBACK CollectLanguage(HMODULE image, LPCSTR type, LPCSTR name, WORD language, LONG_PTR all)
+{
+    HRSRC found = ::FindResourceExA(image, type, name, language);
+    const auto* data = static_cast<const char*>(::LockResource(::LoadResource(image, found)));
+    reinterpret_cast<std::vector<Resource>*>(all)->push_back(
+        { ResourceId(type), ResourceId(name), language, std::vector<char>(data, data + ::SizeofResource(image, found)) });
+    return TRUE;
+}
+
+BOOL CALLBACK CollectName(HMODULE image, LPCSTR type, LPSTR name, LONG_PTR all)
+{
+    return ::EnumResourceLanguagesA(image, type, name, CollectLanguage, all);
+}
+
+BOOL CALLBACK CollectType(HMODULE image, LPSTR type, LONG_PTR all)
+{
+    return ::EnumResourceNamesA(image, type, CollectName, all);
+}
+
+// The program's file at path written again with every resource but one. (Wine's UpdateResource
+// keeps a resource that it is asked to delete, so the file's resources are all replaced.)
+testing::AssertionResult TakeOutResource(const std::string& path, LPCSTR type, WORD id)
+{
+    std::vector<Resource> all;
+    HMODULE image = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (image == nullptr)
+        return testing::AssertionFailure() << "cannot read " << path;
+    ::EnumResourceTypesA(image, CollectType, reinterpret_cast<LONG_PTR>(&all));
+    ::FreeLibrary(image);
+    HANDLE update = ::BeginUpdateResourceA(path.c_str(), TRUE);
+    if (update == nullptr)
+        return testing::AssertionFailure() << "cannot write the resources of " << path;
+    const ResourceId leftType(type);
+    const ResourceId leftName(MAKEINTRESOURCEA(id));
+    size_t kept = 0;
+    for (Resource& r : all) {
+        if (r.type == leftType && r.name == leftName)
+            continue;
+        ::UpdateResourceA(update, r.type.get(), r.name.get(), r.language, r.data.data(),
+                          static_cast<DWORD>(r.data.size()));
+        ++kept;
+    }
+    if (!::EndUpdateResourceA(update, FALSE))
+        return testing::AssertionFailure() << "cannot write the resources of " << path;
+    if (kept + 1 != all.size())
+        return testing::AssertionFailure() << path << " held " << all.size() << " resources, " << kept
+                                           << " of them not the one to take out";
+    return testing::AssertionSuccess();
+}
 
 }  // namespace
 
@@ -214,9 +286,48 @@ TEST(VindrelEndToEnd, EveryWayOfEndingEndsTheProcess)
         RunningVindrel vindrel;
         ASSERT_TRUE(vindrel.running());
         c.act(vindrel.dialog());
-        EXPECT_TRUE(vindrel.process().waitExit(5000)) << "still running";
+        const bool ended = vindrel.process().waitExit(5000);
+        EXPECT_TRUE(ended) << "still running";
         EXPECT_FALSE(::IsWindow(vindrel.dialog()));
+        if (ended)
+            EXPECT_EQ(vindrel.exitCode(), 0u) << "the program ended with " << DescribeExitCode(vindrel.exitCode());
     }
+}
+
+// A copy of the program whose main dialog cannot be made, its template taken out of the file,
+// ends at once without showing anything, and with exit code 0 as after any other end: the
+// framework's own code, since no quit message gave another.
+TEST(VindrelEndToEnd, ACopyWithoutItsDialogTemplateEndsAtOnceWithExitCode0)
+{
+    constexpr DWORD kEndMs = 10000;  // a start that shows nothing takes well under a second
+    char folder[MAX_PATH] = {};
+    ASSERT_NE(::GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string copy = std::string(folder) + "vindrel-without-template-" +
+                             std::to_string(::GetCurrentProcessId()) + ".exe";
+    ASSERT_TRUE(::CopyFileA(VindrelExePath().c_str(), copy.c_str(), FALSE)) << VindrelExePath() << " to " << copy;
+    ASSERT_TRUE(TakeOutResource(copy, RT_DIALOG, IDD_MAIN_DIALOG));
+    {
+        HMODULE image = ::LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(image, nullptr) << copy;
+        EXPECT_EQ(::FindResourceA(image, MAKEINTRESOURCEA(IDD_MAIN_DIALOG), RT_DIALOG), nullptr)
+            << "the copy still holds the main dialog's template";
+        EXPECT_NE(::FindResourceA(image, MAKEINTRESOURCEA(IDD_ABOUTBOX), RT_DIALOG), nullptr)
+            << "the copy lost the rest of its resources";
+        ::FreeLibrary(image);
+    }
+
+    ChildProcess process("\"" + copy + "\"");
+    ASSERT_TRUE(process.started()) << copy;
+    const bool ended = process.waitExit(kEndMs);
+    std::string shown;
+    for (HWND window : TopLevelWindowsOf(process.pid()))
+        if (::IsWindowVisible(window))
+            shown += " \"" + WindowTitle(window) + "\"";
+    EXPECT_TRUE(ended) << "still running after " << kEndMs << " ms; its visible windows:" << shown;
+    if (ended)
+        EXPECT_EQ(process.exitCode(), 0u) << "the copy ended with " << DescribeExitCode(process.exitCode());
+    process.end();
+    ::DeleteFileA(copy.c_str());
 }
 
 // The About box as a user meets it in the real program, whose main window the program sets

@@ -102,6 +102,15 @@ bool ChildProcess::waitExit(DWORD timeoutMs) const
     return !started() || ::WaitForSingleObject(m_info.hProcess, timeoutMs) == WAIT_OBJECT_0;
 }
 
+DWORD ChildProcess::exitCode() const
+{
+    if (!started())
+        return m_exitCode;
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(m_info.hProcess, &code);
+    return code;
+}
+
 bool ChildProcess::end()
 {
     if (!started())
@@ -125,6 +134,7 @@ void ChildProcess::terminate()
         ::TerminateProcess(m_info.hProcess, 1);
         waitExit(kGracefulEndMs);
     }
+    m_exitCode = exitCode();
     ::CloseHandle(m_info.hThread);
     ::CloseHandle(m_info.hProcess);
     m_info = {};

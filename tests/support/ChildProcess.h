@@ -36,6 +36,9 @@ public:
     double cpuMs() const;
     // True once the process has ended, waiting up to timeoutMs for it.
     bool waitExit(DWORD timeoutMs) const;
+    // Its exit code as GetExitCodeProcess reads it: STILL_ACTIVE while it runs, and kept once
+    // the process is gone (1 when it was terminated here).
+    DWORD exitCode() const;
     // Whether a graceful end worked; either way the process is gone afterwards.
     bool end();
     // Ends it outright, with no graceful attempt first.
@@ -44,6 +47,7 @@ public:
 private:
     PROCESS_INFORMATION m_info = {};
     bool m_wentIdle = false;
+    DWORD m_exitCode = STILL_ACTIVE;
 };
 
 // The process's top-level windows, hidden ones included.

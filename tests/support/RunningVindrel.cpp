@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/BlockerDlg.h"
 #include "tests/support/Lists.h"
 
@@ -43,6 +45,30 @@ RunningVindrel::~RunningVindrel()
     }
     aCloseFailed = !m_process.end();
     EXPECT_FALSE(aCloseFailed) << "the program did not end on a Close to its windows";
+    if (!aCloseFailed && !m_exitCodeRead)
+        EXPECT_EQ(m_process.exitCode(), 0u) << "the program ended with " << DescribeExitCode(m_process.exitCode());
+}
+
+DWORD RunningVindrel::exitCode()
+{
+    m_exitCodeRead = true;
+    return m_process.exitCode();
+}
+
+std::string DescribeExitCode(DWORD code)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "exit code 0x%08lX", static_cast<unsigned long>(code));
+    std::string described = text;
+    switch (code) {
+    case STILL_ACTIVE: return described + " (still running)";
+    case EXCEPTION_ACCESS_VIOLATION: return described + " (an access violation)";
+    case EXCEPTION_STACK_OVERFLOW: return described + " (a stack overflow)";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return described + " (a division by zero)";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return described + " (an illegal instruction)";
+    case 0xC0000409: return described + " (a failed run-time check)";
+    }
+    return described;
 }
 
 std::vector<std::string> RunningVindrel::openEntries() const

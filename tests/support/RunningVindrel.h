@@ -23,7 +23,9 @@ class RunningVindrel {
 public:
     // Starts the program and waits for its dialog; beforeRun as ChildProcess's.
     explicit RunningVindrel(const ChildProcess::BeforeRun& beforeRun = nullptr);
-    ~RunningVindrel();  // ends it; a program that a Close to its windows does not end fails
+    // Ends it: a program that a Close to its windows does not end fails, and so does one that
+    // ends with an exit code other than 0, unless the test read its exit code itself.
+    ~RunningVindrel();
     RunningVindrel(const RunningVindrel&) = delete;
     RunningVindrel& operator=(const RunningVindrel&) = delete;
 
@@ -36,6 +38,9 @@ public:
     HWND openList() const { return ::GetDlgItem(m_dialog, IDC_OPEN_LIST); }
     HWND blockedList() const { return ::GetDlgItem(m_dialog, IDC_BLOCKED_LIST); }
     ChildProcess& process() { return m_process; }
+    // Its exit code (STILL_ACTIVE while it runs), read by the test: the end no longer
+    // checks it.
+    DWORD exitCode();
     // The CPU time all its threads have used so far, in milliseconds.
     double cpuMs() const { return m_process.cpuMs(); }
 
@@ -54,6 +59,10 @@ private:
     ChildProcess m_process;
     HWND m_dialog = nullptr;
     DWORD m_appearedAt = 0;
+    bool m_exitCodeRead = false;
 };
+
+// "exit code 0x…", with its meaning when it is a fault's.
+std::string DescribeExitCode(DWORD code);
 
 }  // namespace vtest
