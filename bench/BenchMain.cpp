@@ -1,7 +1,7 @@
 // The benchmarks: the open list's rebuild, the close sweep and the program's start-up, each
 // against a floor that makes the same Win32 calls with nothing in between, timed in pairs.
-// They print one Markdown table and never fail on time; a non-zero exit means a run did not
-// do its work.
+// They print one Markdown table; a non-zero exit means a run did not do its work, or a
+// like-for-like row's ratio was clearly above its bound (Cases.h).
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "app/BlockerDlg.h"
 #include "bench/CallCosts.h"
+#include "bench/Cases.h"
 #include "bench/Figures.h"
 #include "bench/Floor.h"
 #include "bench/Memory.h"
@@ -130,58 +131,6 @@ private:
     double m_rowStart = NowUs();
 };
 
-// What a run did, case by case: the cases it is to run are named first, and a case ran when
-// it did all its work (every sample of a row and every start of the program). One that
-// failed, or never ran at all, is named; the mark for the runner counts those that ran.
-class Cases {
-public:
-    void Expect(const std::string& name) { m_cases.push_back({ name, false, false }); }
-
-    void Record(const std::string& name, bool ran)
-    {
-        Case* found = nullptr;
-        for (Case& c : m_cases)
-            if (c.name == name)
-                found = &c;
-        if (found == nullptr) {
-            m_cases.push_back({ name, false, false });
-            found = &m_cases.back();
-        }
-        found->recorded = true;
-        found->ran = ran;
-        if (!ran)
-            std::fprintf(stderr, "bench: FAILED: the case \"%s\" did not run to its end\n", name.c_str());
-    }
-
-    // Names the cases that never ran; returns how many ran.
-    int Finish() const
-    {
-        int ran = 0;
-        for (const Case& c : m_cases) {
-            if (!c.recorded)
-                std::fprintf(stderr, "bench: FAILED: the case \"%s\" never ran\n", c.name.c_str());
-            ran += c.ran ? 1 : 0;
-        }
-        return ran;
-    }
-
-    bool allRan() const
-    {
-        for (const Case& c : m_cases)
-            if (!c.ran)
-                return false;
-        return !m_cases.empty();
-    }
-
-private:
-    struct Case {
-        std::string name;
-        bool recorded;
-        bool ran;
-    };
-    std::vector<Case> m_cases;
-};
-
 enum class RowKind { Rebuild, SweepNoneMatching, SweepAllClosing };
 
 struct Row {
@@ -244,6 +193,8 @@ void RunRows(CBlockerDlg& dlg, bool smoke, Cases& cases)
         case RowKind::SweepAllClosing: c = bench.SweepAllClosing(targets, row.n, plan); break;
         }
         cases.Record(name, c.pairs > 0 && c.failed == 0);
+        if (!smoke)
+            cases.Bound(name, c);
     }
 }
 
@@ -273,7 +224,11 @@ void RunAll(const Options& options, Cases& cases)
     if (table)
         PrintHeader();
     auto startups = [&options, &cases] {
-        cases.Record("start-up rows", StartupBench(options.smoke ? kSmokePlan : PairPlan{ 30, 300, 50 }) == 0);
+        const StartupRows rows = StartupBench(options.smoke ? kSmokePlan : PairPlan{ 30, 300, 50 });
+        cases.Record("start-up rows", rows.failed == 0);
+        // The empty-dialog floor does not do the program's work, so its row has no bound.
+        if (!options.smoke)
+            cases.Bound("start-up, like-for-like floor", rows.likeForLike);
         cases.Record("start-up phases", StartupPhases(options.smoke ? kSmokePhasePairs : kPhasePairs) == 0);
     };
     // The smoke run starts the program first, as the first programs of a session that is
@@ -324,7 +279,8 @@ void RunAll(const Options& options, Cases& cases)
 // "--startup" runs the start-up rows and phases alone; "--memory [N]" measures memory instead,
 // the last time after N rebuilds (20,000 unless given); "--smoke" runs every case briefly.
 // GoogleTest's arguments, which the suites' runner may pass, are left out. The mark for the
-// runner counts the cases that ran to their end.
+// runner counts the cases that ran to their end. Only the table's rows are judged against
+// their bound: a smoke run's figures mean nothing.
 int main(int argc, char** argv)
 {
     std::vector<const char*> args;
@@ -341,11 +297,10 @@ int main(int argc, char** argv)
         options.smoke = args.size() == 1 && std::strcmp(args[0], "--smoke") == 0;
         vbench::RunAll(options, cases);
     }
-    const int ran = cases.Finish();
-    const int status = cases.allRan() ? 0 : 1;
+    const int status = cases.Finish();
     if (options.smoke)
-        std::fprintf(stderr, "bench: smoke run: %d cases ran to their end%s\n", ran,
+        std::fprintf(stderr, "bench: smoke run: %d cases ran to their end%s\n", cases.ran(),
                      status == 0 ? "" : "; FAILED: not every case did");
-    vtest::WriteSuiteMark(status, ran);
+    vtest::WriteSuiteMark(status, cases.ran());
     return status;
 }

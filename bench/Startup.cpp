@@ -177,7 +177,7 @@ TimedStart::TimedStart(const std::string& exe)
                      which, exe.c_str(), seenMs);
 }
 
-int StartupBench(const PairPlan& plan)
+StartupRows StartupBench(const PairPlan& plan)
 {
     int failed = 0;
     const Comparison like = CompareStarts("the start-up row against the like-for-like floor",
@@ -192,7 +192,7 @@ int StartupBench(const PairPlan& plan)
     failed += bare.failed;
     if (failed != 0)
         std::fprintf(stderr, "bench: FAILED: %d starts showed no dialog or did not end\n", failed);
-    return failed;
+    return { like, bare, failed };
 }
 
 int StartupPhases(int pairs)

@@ -27,8 +27,14 @@ struct TimedStart {
     HWND dialog;  // its visible dialog, null when it did not go idle or none showed in time
 };
 
-// Prints both rows; returns the number of starts that did not show a dialog or end.
-int StartupBench(const PairPlan& plan);
+struct StartupRows {
+    Comparison likeForLike;  // against startup_floor
+    Comparison emptyDialog;  // against bare_dialog
+    int failed;              // starts that did not show a dialog or end
+};
+
+// Prints both rows.
+StartupRows StartupBench(const PairPlan& plan);
 
 // Prints the phase table from pairs of starts; returns the number of failed starts.
 int StartupPhases(int pairs);

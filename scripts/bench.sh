@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them under Wine in a private Xvfb display and Wine prefix
-# (the same set-up as the tests), printing one Markdown table. They never fail on time: the
-# exit status is non-zero only when a run did not do its work, something crashed, or its
-# session (its Xvfb, its wineserver) ended during the run.
+# (the same set-up as the tests), printing one Markdown table. The exit status is non-zero
+# when a run did not do its work, something crashed, its session (its Xvfb, its wineserver)
+# ended during the run, or a like-for-like row's ratio was clearly above its bound
+# (bench/Cases.h): each such row is named on a "bench: FAILED:" line.
 # Arguments go to the bench: --calls N prints where a rebuild's and a sweep's time goes with
 # N target windows, --startup runs the start-up rows and their phases alone, --memory [N]
 # measures the memory of Vindrel and its floor instead (the last time after N rebuilds),
