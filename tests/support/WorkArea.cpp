@@ -1,5 +1,7 @@
 #include "tests/support/WorkArea.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 namespace vtest {
@@ -37,8 +39,20 @@ SmallerWorkArea::SmallerWorkArea()
         return;
     }
     m_set = true;
+    // What the users rely on, checked on the work area in force rather than on the one asked:
+    // an origin and a centre of its own.
     const RECT now = WorkArea();
-    if (!::EqualRect(&now, &m_area))
+    const RECT screen = { 0, 0, width, height };
+    const bool sameOrigin = now.left == screen.left && now.top == screen.top;
+    const bool sameCentre = now.left + now.right == screen.left + screen.right
+                            && now.top + now.bottom == screen.top + screen.bottom;
+    if (sameOrigin || sameCentre) {
+        ADD_FAILURE() << "the work area in force, " << Describe(now) << ", has the screen's "
+                      << (sameOrigin && sameCentre ? "origin and centre" : sameOrigin ? "origin" : "centre")
+                      << " (the screen " << Describe(screen) << ", the area asked " << Describe(m_area)
+                      << "): a centring in it cannot be told from one on the screen";
+        m_refused = "no smaller work area was set";
+    } else if (!::EqualRect(&now, &m_area))
         m_refused = "SPI_SETWORKAREA with " + Describe(m_area) + " succeeded, but SPI_GETWORKAREA reads " +
                     Describe(now) + ": the platform keeps no smaller work area";
 }

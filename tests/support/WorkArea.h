@@ -14,7 +14,8 @@ RECT WorkArea();
 // leaves it: its centre and its origin both differ from the screen's. Set with
 // SPI_SETWORKAREA, not asked to be saved; the work area as it was comes back at the end.
 // Under Wine, SPI_GETWORKAREA then reads it in this process, while the monitor's rcWork
-// (GetMonitorInfo) stays the whole screen.
+// (GetMonitorInfo) stays the whole screen. A work area in force that has the screen's origin
+// or centre fails the test that made it, since its centring checks would prove nothing.
 class SmallerWorkArea {
 public:
     SmallerWorkArea();
