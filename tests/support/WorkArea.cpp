@@ -47,10 +47,13 @@ SmallerWorkArea::SmallerWorkArea()
     const bool sameCentre = now.left + now.right == screen.left + screen.right
                             && now.top + now.bottom == screen.top + screen.bottom;
     if (sameOrigin || sameCentre) {
-        ADD_FAILURE() << "the work area in force, " << Describe(now) << ", has the screen's "
-                      << (sameOrigin && sameCentre ? "origin and centre" : sameOrigin ? "origin" : "centre")
-                      << " (the screen " << Describe(screen) << ", the area asked " << Describe(m_area)
-                      << "): a centring in it cannot be told from one on the screen";
+        // A fatal failure, so that the test's body does not run on.
+        [&] {
+            FAIL() << "the work area in force, " << Describe(now) << ", has the screen's "
+                   << (sameOrigin && sameCentre ? "origin and centre" : sameOrigin ? "origin" : "centre")
+                   << " (the screen " << Describe(screen) << ", the area asked " << Describe(m_area)
+                   << "): a centring in it cannot be told from one on the screen";
+        }();
         m_refused = "no smaller work area was set";
     } else if (!::EqualRect(&now, &m_area))
         m_refused = "SPI_SETWORKAREA with " + Describe(m_area) + " succeeded, but SPI_GETWORKAREA reads " +
