@@ -122,10 +122,11 @@ TEST(BenchVerdictTest, PassesOnlyWhenEveryCaseRanAndNoRowIsClearlyOverItsBound)
         ASSERT_NE(out, nullptr);
         vbench::Cases verdict(out);
         c.run(verdict);
-        EXPECT_EQ(verdict.Finish(), c.status);
-        EXPECT_EQ(verdict.ran(), c.ran);
+        const int status = verdict.Finish();
         const std::string written = Written(out);
         std::fclose(out);
+        EXPECT_EQ(status, c.status) << "the run's exit status, where it wrote: " << written;
+        EXPECT_EQ(verdict.ran(), c.ran) << "the cases counted as run to their end";
         if (*c.line == '\0')
             EXPECT_EQ(written, "");
         else
