@@ -12,9 +12,10 @@
 namespace vbench {
 
 // The bound on a like-for-like row's ratio: well above the spread of a program that adds
-// nothing of its own to its floor (1.00 to 1.01 on either build), well below one more system
-// call for every title (1.1 to 1.2). A row is over it only when its whole 95 % interval is,
-// so that a row that ran out of time on a busy machine, with a wider interval, fails no run.
+// nothing of its own to its floor (1.00 to 1.02 on either build), well below what one more
+// system call for every title measured costs a rebuild (1.2). A row is over it only when its
+// whole 95 % interval is, so that a row that ran out of time on a busy machine, with a wider
+// interval, fails no run for its noise.
 constexpr double kRatioBound = 1.05;
 
 class Cases {
