@@ -43,14 +43,13 @@ TEST(BenchVerdictTest, PassesOnlyWhenEveryCaseRanAndNoRowIsClearlyOverItsBound)
         cases.Expect("rebuild, N 100");
         cases.Expect("start-up rows");
     };
+    const auto bothRan = [&](vbench::Cases& cases) {
+        expectTwo(cases);
+        cases.Record("rebuild, N 100", true);
+        cases.Record("start-up rows", true);
+    };
     const Case cases[] = {
-        { "every case ran",
-          [&](vbench::Cases& c) {
-              expectTwo(c);
-              c.Record("rebuild, N 100", true);
-              c.Record("start-up rows", true);
-          },
-          0, 2, "" },
+        { "every case ran", bothRan, 0, 2, "" },
         { "a case recorded as failed",
           [&](vbench::Cases& c) {
               expectTwo(c);
@@ -74,42 +73,32 @@ TEST(BenchVerdictTest, PassesOnlyWhenEveryCaseRanAndNoRowIsClearlyOverItsBound)
           1, 1, "bench: FAILED: the case \"start-up rows\" never ran" },
         { "a case recorded that was not expected, failed",
           [&](vbench::Cases& c) {
-              expectTwo(c);
-              c.Record("rebuild, N 100", true);
-              c.Record("start-up rows", true);
+              bothRan(c);
               c.Record("memory", false);
           },
           1, 2, "\"memory\" did not run to its end" },
         { "nothing to run", [](vbench::Cases&) {}, 1, 0, "bench: FAILED: no case was to run" },
         { "a row clearly over its bound",
           [&](vbench::Cases& c) {
-              expectTwo(c);
-              c.Record("rebuild, N 100", true);
-              c.Record("start-up rows", true);
+              bothRan(c);
               c.Bound("rebuild, N 100", Row(1.198, 0.008));
           },
           1, 2, "bench: FAILED: the row \"rebuild, N 100\": its ratio 1.198 ±0.008 is above its bound 1.05" },
         { "a row just over its bound by more than its interval",
           [&](vbench::Cases& c) {
-              expectTwo(c);
-              c.Record("rebuild, N 100", true);
-              c.Record("start-up rows", true);
+              bothRan(c);
               c.Bound("rebuild, N 100", Row(1.06, 0.008));
           },
           1, 2, "the row \"rebuild, N 100\"" },
         { "a row over its bound by less than its interval",
           [&](vbench::Cases& c) {
-              expectTwo(c);
-              c.Record("rebuild, N 100", true);
-              c.Record("start-up rows", true);
+              bothRan(c);
               c.Bound("rebuild, N 100", Row(1.06, 0.02));
           },
           0, 2, "" },
         { "rows within their bound, and one with no pairs",
           [&](vbench::Cases& c) {
-              expectTwo(c);
-              c.Record("rebuild, N 100", true);
-              c.Record("start-up rows", true);
+              bothRan(c);
               c.Bound("rebuild, N 100", Row(1.005, 0.008));
               c.Bound("start-up, like-for-like floor", Row(0.97, 0.05));
               c.Bound("sweep, all closing, N 10", Row(9.0, 0.0, 0));

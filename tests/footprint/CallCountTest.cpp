@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -339,25 +340,32 @@ TEST_F(CallCountTest, AChangeOfTheBlockedListCallsWhatItsOrderNeedsForEachTitleA
                                                                { "SendMessageA LB_GETTEXT", 1, 0 },
                                                                { "SendMessageA LB_GETHORIZONTALEXTENT", 1, 0 },
                                                            });
-    {
-        SCOPED_TRACE("a title picked in the open list is blocked");
+    struct Change {
+        const char* what;
+        std::function<Counted(int n)> count;
+        std::vector<Need> needs;  // besides the refit
+    };
+    const Change changes[] = {
         // The picked entry read from the open list, looked for among the blocked, added.
-        ExpectCallsNeeded("change", Add(kSmall), Add(kLarge),
-                          With(refit, {
-                                          { "SendMessageA LB_GETCURSEL", 0, 1 },
-                                          { "SendMessageA LB_GETTEXTLEN", 0, 1 },
-                                          { "SendMessageA LB_GETTEXT", 0, 1 },
-                                          { "SendMessageA LB_FINDSTRINGEXACT", 0, 1 },
-                                          { "SendMessageA LB_ADDSTRING", 0, 1 },
-                                      }));
-    }
-    {
-        SCOPED_TRACE("a title picked in the blocked list is unblocked");
-        ExpectCallsNeeded("change", Remove(kSmall), Remove(kLarge),
-                          With(refit, {
-                                          { "SendMessageA LB_GETCURSEL", 0, 1 },
-                                          { "SendMessageA LB_DELETESTRING", 0, 1 },
-                                      }));
+        { "a title picked in the open list is blocked", [this](int n) { return Add(n); },
+          {
+              { "SendMessageA LB_GETCURSEL", 0, 1 },
+              { "SendMessageA LB_GETTEXTLEN", 0, 1 },
+              { "SendMessageA LB_GETTEXT", 0, 1 },
+              { "SendMessageA LB_FINDSTRINGEXACT", 0, 1 },
+              { "SendMessageA LB_ADDSTRING", 0, 1 },
+          } },
+        { "a title picked in the blocked list is unblocked", [this](int n) { return Remove(n); },
+          {
+              { "SendMessageA LB_GETCURSEL", 0, 1 },
+              { "SendMessageA LB_DELETESTRING", 0, 1 },
+          } },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const Counted small = c.count(kSmall);
+        const Counted large = c.count(kLarge);
+        ExpectCallsNeeded("change", small, large, With(refit, c.needs));
     }
 }
 
