@@ -51,12 +51,12 @@ trap tidy EXIT
 # A console gone (CTest killed) is no reason to leave the rest behind.
 trap 'exit 1' INT TERM HUP PIPE
 
-# The caller's display: every client that connects to it is in its log.
-fifo=$work/display.fifo
-mkfifo "$fifo"
-Xvfb -displayfd 3 -audit 4 -nolisten tcp 3>"$fifo" >"$work/callers-xvfb.log" 2>&1 &
-caller_xvfb=$!
-read -r -t 60 number <"$fifo" || { note "the caller's Xvfb gave no display within 60 s"; exit 1; }
+# The caller's display, started as a suite's is but open to every client: each that connects
+# to it is in its log. This test's own DISPLAY stays what it was.
+had_display=${DISPLAY+yes} outer_display=${DISPLAY-}
+start_xvfb "$work/callers-xvfb.log" "" -audit 4 || { note "the caller's Xvfb did not start"; exit 1; }
+caller_xvfb=$xvfb_pid number=${DISPLAY#:}
+if [ -n "$had_display" ]; then DISPLAY=$outer_display; else unset DISPLAY; fi
 caller_env=(env HOME="$caller_home" WINEPREFIX="$caller_prefix" DISPLAY=":$number"
             XAUTHORITY="$caller_home/.Xauthority" XDG_CACHE_HOME= XDG_CONFIG_HOME= XDG_DATA_HOME=
             VINDREL_RUNS_DIR="$runs")
