@@ -30,7 +30,7 @@ bad() {
   echo "$*" >>"$work/failures"
 }
 
-caller_xvfb="" caller_server="" spawned=() own_template_pid=""
+caller_xvfb="" caller_server="" spawned=() own_template_pid="" spawned_names=()
 tidy() {
   trap '' INT TERM HUP PIPE
   # Rows still going (the test itself interrupted) end first, each runner tidying up after
@@ -105,8 +105,9 @@ echo "DISPLAY=${DISPLAY-} XAUTHORITY=${XAUTHORITY-} HOME=$HOME" >>"%s"
   caller_untouched "making a template"
   note "making a template: done"
 }
-make_own_template &
+{ make_own_template; echo "$BASHPID" >>"$work/ended"; } &
 own_template_pid=$!
+spawned_names[$own_template_pid]="making a template"
 
 # Waits up to SECONDS for FILE; true if it came.
 wait_for_file() {
@@ -149,8 +150,9 @@ row_suite=""
 default_command=("${loader[@]}" "$probe")
 command=("${default_command[@]}")
 spawn() {
-  (set -m; "$@") &
+  (set -m; "$@"; echo "$BASHPID" >>"$work/ended") &
   spawned+=($!)
+  spawned_names[$!]="$*"
   command=("${default_command[@]}")
 }
 row() {
@@ -301,8 +303,12 @@ else
 fi
 caller_untouched bare
 
-# Each row and the template have bounds of their own.
-wait "$own_template_pid" "${spawned[@]}"
+# Each row and the template have bounds of their own. Each is waited for by itself, and each
+# must have said it ended: a row still going would print its failure after the verdict.
+for p in "$own_template_pid" "${spawned[@]}"; do wait "$p"; done
+for p in "$own_template_pid" "${spawned[@]}"; do
+  grep -qx "$p" "$work/ended" 2>/dev/null || bad "the self-test came to its end before this had ended: ${spawned_names[$p]}"
+done
 if [ -s "$work/failures" ]; then
   note "the runner failed its self-test"
   exit 1
