@@ -289,6 +289,135 @@ pruning() {
 }
 spawn pruning
 
+# --- What a run promises beyond its verdict ----------------------------------------------------
+# Each row below is run by row() as the table's are, on a suite of its own, with a companion
+# beside it that acts on the run from outside once the probe is in its test (the probe holds
+# until "go" is in its folder).
+
+# The run's Xvfb and, its parent, the runner: the one Xvfb given the run's cookie file.
+run_xvfb() {
+  local p
+  for p in $(grep -lzxF -- "$1/xauthority" /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3); do
+    [ "$(cat "/proc/$p/comm" 2>/dev/null)" != Xvfb ] || { echo "$p"; return; }
+  done
+}
+parent_of() { awk '/^PPid:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+
+# Runs row ARGS... with FUNCTION DIR beside it, DIR the folder of the row's run once its probe
+# is in its test. Usage: beside FUNCTION row NAME ARGS...
+beside() {
+  local action=$1 suite=$3 companion
+  shift
+  (
+    tries=300 dir=""
+    while [ -z "$dir" ] && [ "$tries" -gt 0 ]; do
+      dir=$(ls -d "$runs/$suite"/*/ 2>/dev/null | sed 's|/$||' | head -n 1)
+      [ -n "$dir" ] || sleep 0.1
+      tries=$((tries - 1))
+    done
+    if [ -n "$dir" ] && wait_for_file "$dir/started" 60; then
+      "$action" "$dir"
+    else
+      bad "$suite: no run of it had its probe in its test within 90 s"
+    fi
+  ) &
+  companion=$!
+  "$@"
+  wait "$companion"
+}
+
+# The run's display refuses a client without the run's cookie, and takes one with it.
+strangers_refused() {
+  local dir=$1 display="" p
+  for p in $(prefix_pids "$dir/wineprefix"); do
+    display=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p')
+    [ -z "$display" ] || break
+  done
+  if [ -z "$display" ]; then
+    bad "cookie: no Wine process of the run names its display"
+  elif env HOME="$work/nobody" XAUTHORITY=/dev/null timeout 20 xdpyinfo -display "$display" >/dev/null 2>&1; then
+    bad "cookie: a client without the run's cookie connected to its display $display"
+  elif ! env HOME="$work/nobody" XAUTHORITY="$dir/xauthority" timeout 20 xdpyinfo -display "$display" >/dev/null 2>&1; then
+    bad "cookie: a client with the run's cookie could not connect to its display $display"
+  fi
+  touch "$dir/go"
+}
+spawn beside strangers_refused row cookie holds none 60 0 "$ok" "passed" "failed wineprefix xauthority"
+
+# A passed run's clean-up, once begun, runs to its end whatever signals come: its Xvfb is
+# stopped, so the runner's request that it end stays pending for the 5 s the runner waits for
+# it, and in those 5 s the runner is sent TERM twice.
+tidy_up_signalled() {
+  local dir=$1 xvfb runner tries=300 pending=""
+  xvfb=$(run_xvfb "$dir") runner=""
+  [ -z "$xvfb" ] || runner=$(parent_of "$xvfb")
+  if [ -z "$runner" ]; then
+    bad "tidy-up-signalled: no Xvfb of the run was found"
+    touch "$dir/go"
+    return
+  fi
+  kill -STOP "$xvfb"
+  touch "$dir/go"
+  while [ "$tries" -gt 0 ]; do
+    pending=$(awk '/^ShdPnd:/ { print $2 }' "/proc/$xvfb/status" 2>/dev/null)
+    [ -z "$pending" ] || [ $((0x$pending & 0x4000)) -eq 0 ] || break
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  if [ "$tries" -eq 0 ]; then
+    bad "tidy-up-signalled: the runner had not asked its Xvfb to end 15 s after the probe was let go"
+  else
+    kill -TERM "$runner"
+    sleep 0.5
+    kill -TERM "$runner"
+  fi
+  wait_for_exit "$runner" 30 || true
+  # Whatever the runner did, its Xvfb is not left stopped.
+  kill -CONT "$xvfb" 2>/dev/null
+}
+spawn beside tidy_up_signalled row tidy-up-signalled holds none 60 0 "$ok" "passed" "failed wineprefix xauthority"
+
+# A failed run keeps none of the template's files, also once the template is made again during
+# the run: a file of its copy is then its own, but as old as the template. The companion does
+# to some files of the copy what making the template again does, then ends the run.
+template_made_again() {
+  local dir=$1 f xvfb
+  while IFS= read -r f; do
+    cp -p "$f" "$f.copy" && mv "$f.copy" "$f" && echo "$f" >>"$work/template-made-again.files"
+  done < <(find "$dir/wineprefix/drive_c" -type f -links +1 -size -64k | head -n 20)
+  [ -s "$work/template-made-again.files" ] || bad "template-made-again: no file of the run's copy was linked to the template"
+  xvfb=$(run_xvfb "$dir")
+  [ -z "$xvfb" ] || kill -TERM "$(parent_of "$xvfb")"
+}
+template_again() {
+  beside template_made_again row template-made-again holds none 60 fail 'ended by SIGTERM before its suite had finished' "$kept wineprefix/system.reg" "passed"
+  local f kept_files=()
+  while IFS= read -r f; do [ ! -e "$f" ] || kept_files+=("$f"); done <"$work/template-made-again.files"
+  [ ${#kept_files[@]} -eq 0 ] ||
+    bad "template-made-again: the failed run kept ${#kept_files[@]} files of the template made again, ${kept_files[0]} the first"
+}
+spawn template_again
+
+# The default number of failures kept, unset as a user leaves it: of six older ones and this
+# row's, the five newest.
+pruning_default() {
+  local when
+  unset VINDREL_KEPT_FAILURES
+  for when in 1 2 3 4 5 6; do
+    mkdir -p "$runs/pruned-default/20000101-00000$when.fail"
+    touch -d "@${when}000" "$runs/pruned-default/20000101-00000$when.fail/failed"
+  done
+  row_suite=pruned-default
+  row pruned-default     fails      none     60    fail    'its tests failed'                                         "failed"                   "passed"
+  [ ! -e "$runs/pruned-default/20000101-000001.fail" ] && [ ! -e "$runs/pruned-default/20000101-000002.fail" ] ||
+    bad "pruned-default: with VINDREL_KEPT_FAILURES unset, more failures were kept than five: $(ls "$runs/pruned-default" | paste -sd' ')"
+  for when in 3 4 5 6; do
+    [ -d "$runs/pruned-default/20000101-00000$when.fail" ] ||
+      bad "pruned-default: with VINDREL_KEPT_FAILURES unset, the newer failure 20000101-00000$when.fail was deleted"
+  done
+}
+spawn pruning_default
+
 # The probe run bare, as the native Windows build runs a suite: a failing case fails it.
 if copy_prefix_template "$work/bare-prefix"; then
   status=0
