@@ -152,7 +152,11 @@ command=("${default_command[@]}")
 spawn() {
   (set -m; "$@"; echo "$BASHPID" >>"$work/ended") &
   spawned+=($!)
-  spawned_names[$!]="$*"
+  case $1 in
+    row) spawned_names[$!]="row $2" ;;
+    beside) spawned_names[$!]="row $4" ;;
+    *) spawned_names[$!]=$1 ;;
+  esac
   command=("${default_command[@]}")
 }
 row() {
@@ -294,14 +298,23 @@ spawn pruning
 # beside it that acts on the run from outside once the probe is in its test (the probe holds
 # until "go" is in its folder).
 
-# The run's Xvfb and, its parent, the runner: the one Xvfb given the run's cookie file.
-run_xvfb() {
+# The runner of a run of SUITE (a suite of one row's own), not a subshell of it, and the Xvfb
+# it started.
+runner_of() {
+  local p found=()
+  for p in $(grep -lzxF -- "$runner" /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3); do
+    tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF -- "$1" && found+=("$p")
+  done
+  for p in "${found[@]}"; do
+    [[ " ${found[*]} " == *" $(awk '/^PPid:/ { print $2 }' "/proc/$p/status" 2>/dev/null) "* ]] || { echo "$p"; return; }
+  done
+}
+xvfb_of() {
   local p
-  for p in $(grep -lzxF -- "$1/xauthority" /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3); do
+  for p in $(cat "/proc/$1/task/"*/children 2>/dev/null); do
     [ "$(cat "/proc/$p/comm" 2>/dev/null)" != Xvfb ] || { echo "$p"; return; }
   done
 }
-parent_of() { awk '/^PPid:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 
 # Runs row ARGS... with FUNCTION DIR beside it, DIR the folder of the row's run once its probe
 # is in its test. Usage: beside FUNCTION row NAME ARGS...
@@ -348,11 +361,11 @@ spawn beside strangers_refused row cookie holds none 60 0 "$ok" "passed" "failed
 # stopped, so the runner's request that it end stays pending for the 5 s the runner waits for
 # it, and in those 5 s the runner is sent TERM twice.
 tidy_up_signalled() {
-  local dir=$1 xvfb runner tries=300 pending=""
-  xvfb=$(run_xvfb "$dir") runner=""
-  [ -z "$xvfb" ] || runner=$(parent_of "$xvfb")
-  if [ -z "$runner" ]; then
-    bad "tidy-up-signalled: no Xvfb of the run was found"
+  local dir=$1 xvfb="" run_pid tries=300 pending=""
+  run_pid=$(runner_of tidy-up-signalled)
+  [ -z "$run_pid" ] || xvfb=$(xvfb_of "$run_pid")
+  if [ -z "$xvfb" ]; then
+    bad "tidy-up-signalled: no runner of the run with an Xvfb was found"
     touch "$dir/go"
     return
   fi
@@ -367,11 +380,11 @@ tidy_up_signalled() {
   if [ "$tries" -eq 0 ]; then
     bad "tidy-up-signalled: the runner had not asked its Xvfb to end 15 s after the probe was let go"
   else
-    kill -TERM "$runner"
+    kill -TERM "$run_pid"
     sleep 0.5
-    kill -TERM "$runner"
+    kill -TERM "$run_pid"
   fi
-  wait_for_exit "$runner" 30 || true
+  wait_for_exit "$run_pid" 30 || true
   # Whatever the runner did, its Xvfb is not left stopped.
   kill -CONT "$xvfb" 2>/dev/null
 }
@@ -381,13 +394,13 @@ spawn beside tidy_up_signalled row tidy-up-signalled holds none 60 0 "$ok" "pass
 # the run: a file of its copy is then its own, but as old as the template. The companion does
 # to some files of the copy what making the template again does, then ends the run.
 template_made_again() {
-  local dir=$1 f xvfb
+  local dir=$1 f run_pid
   while IFS= read -r f; do
     cp -p "$f" "$f.copy" && mv "$f.copy" "$f" && echo "$f" >>"$work/template-made-again.files"
   done < <(find "$dir/wineprefix/drive_c" -type f -links +1 -size -64k | head -n 20)
   [ -s "$work/template-made-again.files" ] || bad "template-made-again: no file of the run's copy was linked to the template"
-  xvfb=$(run_xvfb "$dir")
-  [ -z "$xvfb" ] || kill -TERM "$(parent_of "$xvfb")"
+  run_pid=$(runner_of template-made-again)
+  [ -n "$run_pid" ] && kill -TERM "$run_pid" || bad "template-made-again: no runner of the run was found"
 }
 template_again() {
   beside template_made_again row template-made-again holds none 60 fail 'ended by SIGTERM before its suite had finished' "$kept wineprefix/system.reg" "passed"
