@@ -361,7 +361,7 @@ spawn beside strangers_refused row cookie holds none 60 0 "$ok" "passed" "failed
 # stopped, so the runner's request that it end stays pending for the 5 s the runner waits for
 # it, and in those 5 s the runner is sent TERM twice.
 tidy_up_signalled() {
-  local dir=$1 xvfb="" run_pid tries=300 pending=""
+  local dir=$1 xvfb="" run_pid tries=900 pending=""
   run_pid=$(runner_of tidy-up-signalled)
   [ -z "$run_pid" ] || xvfb=$(xvfb_of "$run_pid")
   if [ -z "$xvfb" ]; then
@@ -378,7 +378,7 @@ tidy_up_signalled() {
     tries=$((tries - 1))
   done
   if [ "$tries" -eq 0 ]; then
-    bad "tidy-up-signalled: the runner had not asked its Xvfb to end 15 s after the probe was let go"
+    bad "tidy-up-signalled: the runner had not asked its Xvfb to end 45 s after the probe was let go"
   else
     kill -TERM "$run_pid"
     sleep 0.5

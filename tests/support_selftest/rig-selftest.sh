@@ -58,8 +58,11 @@ copy_case() {
     [ "$(stat -c %h "$copy/system.reg" 2>/dev/null)" = 1 ] ||
       bad "copy $name: its system.reg is not a file of its own (Wine saves a registry in place)"
   else
-    [ "$status" -ne 0 ] || bad "copy $name: the template was copied; it should be refused"
-    grep -q -- "$says" "$work/$name.err" || bad "copy $name: it does not say /$says/: $(paste -sd'|' "$work/$name.err")"
+    if [ "$status" -eq 0 ]; then
+      bad "copy $name: the template was copied; it should be refused"
+    else
+      grep -q -- "$says" "$work/$name.err" || bad "copy $name: it does not say /$says/: $(paste -sd'|' "$work/$name.err")"
+    fi
   fi
 }
 #         name          the file changed              stamp          what the refusal says
