@@ -298,12 +298,13 @@ spawn pruning
 # beside it that acts on the run from outside once the probe is in its test (the probe holds
 # until "go" is in its folder).
 
-# The runner of a run of SUITE (a suite of one row's own), not a subshell of it, and the Xvfb
-# it started.
+# The runner of this test's run of SUITE (a suite of one row's own), not a subshell of it, and
+# the Xvfb it started.
 runner_of() {
   local p found=()
-  for p in $(grep -lzxF -- "$runner" /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3); do
-    tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF -- "$1" && found+=("$p")
+  for p in $(grep -lzxF -- "VINDREL_RUNS_DIR=$runs" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+    tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF -- "$runner" &&
+      tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF -- "$1" && found+=("$p")
   done
   for p in "${found[@]}"; do
     [[ " ${found[*]} " == *" $(awk '/^PPid:/ { print $2 }' "/proc/$p/status" 2>/dev/null) "* ]] || { echo "$p"; return; }
