@@ -154,9 +154,10 @@ while IFS=$'\t' read -r preset preset_tree report; do
   [ ! -e "$preset_tree/$report" ] ||
     bad "report: a CTest run of a tree left the last run's report $report (its CTEST_CUSTOM_PRE_TEST removes another)"
   # The preset's run prints the failed suite's own output, seen here in CTest's log of what
-  # it printed.
+  # it printed; a user's CTEST_OUTPUT_ON_FAILURE would print it whatever the preset says.
   status=0
-  (cd "$src" && timeout 60 ctest --preset "$preset" -O "$work/$preset.log" >/dev/null 2>&1) || status=$?
+  (cd "$src" && env -u CTEST_OUTPUT_ON_FAILURE timeout 60 ctest --preset "$preset" -O "$work/$preset.log" >/dev/null 2>&1) ||
+    status=$?
   [ "$status" -ne 0 ] && [ "$status" -ne 124 ] ||
     bad "preset $preset: a run with a failed suite ended with status $status"
   grep -qF "$said" "$work/$preset.log" 2>/dev/null ||
