@@ -149,14 +149,14 @@ while IFS=$'\t' read -r preset preset_tree report; do
   # A plain run, cut short (here: one that runs no test), leaves no report of an earlier run.
   mkdir -p "$(dirname "$preset_tree/$report")"
   echo "an earlier run's report" >"$preset_tree/$report"
-  (cd "$work" && timeout 60 ctest --test-dir "$preset_tree" -N >/dev/null 2>&1) ||
-    bad "report: ctest -N in a tree of preset $preset failed or took over 60 s"
+  (cd "$work" && timeout 30 ctest --test-dir "$preset_tree" -N >/dev/null 2>&1) ||
+    bad "report: ctest -N in a tree of preset $preset failed or took over 30 s"
   [ ! -e "$preset_tree/$report" ] ||
     bad "report: a CTest run of a tree left the last run's report $report (its CTEST_CUSTOM_PRE_TEST removes another)"
   # The preset's run prints the failed suite's own output, seen here in CTest's log of what
   # it printed; a user's CTEST_OUTPUT_ON_FAILURE would print it whatever the preset says.
   status=0
-  (cd "$src" && env -u CTEST_OUTPUT_ON_FAILURE timeout 60 ctest --preset "$preset" -O "$work/$preset.log" >/dev/null 2>&1) ||
+  (cd "$src" && env -u CTEST_OUTPUT_ON_FAILURE timeout 30 ctest --preset "$preset" -O "$work/$preset.log" >/dev/null 2>&1) ||
     status=$?
   [ "$status" -ne 0 ] && [ "$status" -ne 124 ] ||
     bad "preset $preset: a run with a failed suite ended with status $status"
