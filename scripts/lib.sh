@@ -5,6 +5,7 @@
 #   as_root CMD [ARG...]          through sudo unless this is root already
 #   install_packages PKG...       the ones missing, through apt, waiting for its locks
 #   probe_32bit, choose_arch      which build this machine can run its tests on
+#   windows_path PATH             a file of this machine as a Wine program names it (Z:\...)
 #   build_tree ARCH               that build's tree: VINDREL_BUILD_DIR, else build/ or build-x64/
 #   wait_for_exit PID SECONDS     a bounded wait for a process to end
 #   process_tree PID, describe_processes PID...   what processes there are and what each waits in
@@ -164,6 +165,11 @@ build_tree() {
     x86_64) echo "${VINDREL_BUILD_DIR:-$vindrel_root/build-x64}" ;;
   esac
 }
+
+# --- Wine -----------------------------------------------------------------------------------
+
+# A file of this machine as a program under Wine names it: every prefix's drive Z: is /.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # --- Processes ------------------------------------------------------------------------------
 

@@ -53,13 +53,15 @@ wine_desktop_size=1024x768
 # never answered. A start that fails is tried once more: on an oversubscribed machine one
 # start can fail where the next succeeds. Given an AUTH file, the display takes only clients
 # that hold the cookie made into it (as xvfb-run does); its user sets XAUTHORITY to the file.
-# Usage: start_xvfb [LOG [AUTH]]
+# Any further arguments go to Xvfb (-audit 4, say, to log every client).
+# Usage: start_xvfb [LOG [AUTH [XVFB-ARG...]]]
 xvfb_wait_seconds=60
 start_xvfb() {
   local log=${1:-$VINDREL_BUILD/xvfb.log} auth=${2:-} attempt
+  shift $(($# < 2 ? $# : 2))
   : >"$log"
   for attempt in 1 2; do
-    try_xvfb "$log" "$auth" && return 0
+    try_xvfb "$log" "$auth" "$@" && return 0
     [ "$attempt" -eq 2 ] || echo "wine-env: $xvfb_failure; starting it again" >&2
   done
   step_failed "start Xvfb" 1 "$xvfb_failure, twice (its output: $log)"
@@ -73,6 +75,7 @@ start_xvfb() {
 xvfb_failure=""
 try_xvfb() {
   local log=$1 auth=${2:-} fifo display="" got=0 status=0 why before said cookie access=()
+  shift 2
   if [ -n "$auth" ]; then
     # The server reads every cookie of the file, whatever display it names; the client's
     # entry is added once the display's number is known.
@@ -93,7 +96,7 @@ try_xvfb() {
   # No GLX: nothing here draws with OpenGL, and with it Xvfb loads Mesa's software renderer,
   # whose CPU detection moves Xvfb onto every CPU in turn, which on busy CPUs can stall its
   # start for a long time.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -extension GLX "${access[@]}" \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -extension GLX "${access[@]}" "$@" \
     3>"$fifo" >>"$log" 2>&1 &
   xvfb_pid=$!
   read -r -t "$xvfb_wait_seconds" display <"$fifo" || got=$?

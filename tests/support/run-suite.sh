@@ -113,9 +113,6 @@ export VINDREL_SUITE_DIR=$dir
 log=$dir/output.log
 : >"$log"
 
-# The path of a file of the run's folder as the suite sees it: the prefix's Z: drive is /.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
 if [ "$wine" = yes ]; then
   loader=$1
   command -v Xvfb >/dev/null || fail_now "there is no Xvfb to run the suite on (package xvfb)"

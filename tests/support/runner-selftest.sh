@@ -30,7 +30,7 @@ bad() {
   echo "$*" >>"$work/failures"
 }
 
-caller_xvfb="" caller_server="" spawned=() own_template_pid=""
+caller_xvfb="" caller_server="" spawned=() own_template_pid="" spawned_names=()
 tidy() {
   trap '' INT TERM HUP PIPE
   # Rows still going (the test itself interrupted) end first, each runner tidying up after
@@ -51,12 +51,12 @@ trap tidy EXIT
 # A console gone (CTest killed) is no reason to leave the rest behind.
 trap 'exit 1' INT TERM HUP PIPE
 
-# The caller's display: every client that connects to it is in its log.
-fifo=$work/display.fifo
-mkfifo "$fifo"
-Xvfb -displayfd 3 -audit 4 -nolisten tcp 3>"$fifo" >"$work/callers-xvfb.log" 2>&1 &
-caller_xvfb=$!
-read -r -t 60 number <"$fifo" || { note "the caller's Xvfb gave no display within 60 s"; exit 1; }
+# The caller's display, started as a suite's is but open to every client: each that connects
+# to it is in its log. This test's own DISPLAY stays what it was.
+had_display=${DISPLAY+yes} outer_display=${DISPLAY-}
+start_xvfb "$work/callers-xvfb.log" "" -audit 4 || { note "the caller's Xvfb did not start"; exit 1; }
+caller_xvfb=$xvfb_pid number=${DISPLAY#:}
+if [ -n "$had_display" ]; then DISPLAY=$outer_display; else unset DISPLAY; fi
 caller_env=(env HOME="$caller_home" WINEPREFIX="$caller_prefix" DISPLAY=":$number"
             XAUTHORITY="$caller_home/.Xauthority" XDG_CACHE_HOME= XDG_CONFIG_HOME= XDG_DATA_HOME=
             VINDREL_RUNS_DIR="$runs")
@@ -105,8 +105,9 @@ echo "DISPLAY=${DISPLAY-} XAUTHORITY=${XAUTHORITY-} HOME=$HOME" >>"%s"
   caller_untouched "making a template"
   note "making a template: done"
 }
-make_own_template &
+{ make_own_template; echo "$BASHPID" >>"$work/ended"; } &
 own_template_pid=$!
+spawned_names[$own_template_pid]="making a template"
 
 # Waits up to SECONDS for FILE; true if it came.
 wait_for_file() {
@@ -149,8 +150,13 @@ row_suite=""
 default_command=("${loader[@]}" "$probe")
 command=("${default_command[@]}")
 spawn() {
-  (set -m; "$@") &
+  (set -m; "$@"; echo "$BASHPID" >>"$work/ended") &
   spawned+=($!)
+  case $1 in
+    row) spawned_names[$!]="row $2" ;;
+    beside) spawned_names[$!]="row $4" ;;
+    *) spawned_names[$!]=$1 ;;
+  esac
   command=("${default_command[@]}")
 }
 row() {
@@ -287,6 +293,145 @@ pruning() {
 }
 spawn pruning
 
+# --- What a run promises beyond its verdict ----------------------------------------------------
+# Each row below is run by row() as the table's are, on a suite of its own, with a companion
+# beside it that acts on the run from outside once the probe is in its test (the probe holds
+# until "go" is in its folder).
+
+# The runner of this test's run of SUITE (a suite of one row's own), not a subshell of it, and
+# the Xvfb it started.
+runner_of() {
+  local p found=()
+  for p in $(grep -lzxF -- "VINDREL_RUNS_DIR=$runs" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+    tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF -- "$runner" &&
+      tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF -- "$1" && found+=("$p")
+  done
+  for p in "${found[@]}"; do
+    [[ " ${found[*]} " == *" $(awk '/^PPid:/ { print $2 }' "/proc/$p/status" 2>/dev/null) "* ]] || { echo "$p"; return; }
+  done
+}
+xvfb_of() {
+  local p
+  for p in $(cat "/proc/$1/task/"*/children 2>/dev/null); do
+    [ "$(cat "/proc/$p/comm" 2>/dev/null)" != Xvfb ] || { echo "$p"; return; }
+  done
+}
+
+# Runs row ARGS... with FUNCTION DIR beside it, DIR the folder of the row's run once its probe
+# is in its test. Usage: beside FUNCTION row NAME ARGS...
+beside() {
+  local action=$1 suite=$3 companion
+  shift
+  (
+    tries=300 dir=""
+    while [ -z "$dir" ] && [ "$tries" -gt 0 ]; do
+      dir=$(ls -d "$runs/$suite"/*/ 2>/dev/null | sed 's|/$||' | head -n 1)
+      [ -n "$dir" ] || sleep 0.1
+      tries=$((tries - 1))
+    done
+    if [ -n "$dir" ] && wait_for_file "$dir/started" 60; then
+      "$action" "$dir"
+    else
+      bad "$suite: no run of it had its probe in its test within 90 s"
+    fi
+  ) &
+  companion=$!
+  "$@"
+  wait "$companion"
+}
+
+# The run's display refuses a client without the run's cookie, and takes one with it.
+strangers_refused() {
+  local dir=$1 display="" p
+  for p in $(prefix_pids "$dir/wineprefix"); do
+    display=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p')
+    [ -z "$display" ] || break
+  done
+  if [ -z "$display" ]; then
+    bad "cookie: no Wine process of the run names its display"
+  elif env HOME="$work/nobody" XAUTHORITY=/dev/null timeout 20 xdpyinfo -display "$display" >/dev/null 2>&1; then
+    bad "cookie: a client without the run's cookie connected to its display $display"
+  elif ! env HOME="$work/nobody" XAUTHORITY="$dir/xauthority" timeout 20 xdpyinfo -display "$display" >/dev/null 2>&1; then
+    bad "cookie: a client with the run's cookie could not connect to its display $display"
+  fi
+  touch "$dir/go"
+}
+spawn beside strangers_refused row cookie holds none 60 0 "$ok" "passed" "failed wineprefix xauthority"
+
+# A passed run's clean-up, once begun, runs to its end whatever signals come: its Xvfb is
+# stopped, so the runner's request that it end stays pending for the 5 s the runner waits for
+# it, and in those 5 s the runner is sent TERM twice.
+tidy_up_signalled() {
+  local dir=$1 xvfb="" run_pid tries=900 pending=""
+  run_pid=$(runner_of tidy-up-signalled)
+  [ -z "$run_pid" ] || xvfb=$(xvfb_of "$run_pid")
+  if [ -z "$xvfb" ]; then
+    bad "tidy-up-signalled: no runner of the run with an Xvfb was found"
+    touch "$dir/go"
+    return
+  fi
+  kill -STOP "$xvfb"
+  touch "$dir/go"
+  while [ "$tries" -gt 0 ]; do
+    pending=$(awk '/^ShdPnd:/ { print $2 }' "/proc/$xvfb/status" 2>/dev/null)
+    [ -z "$pending" ] || [ $((0x$pending & 0x4000)) -eq 0 ] || break
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  if [ "$tries" -eq 0 ]; then
+    bad "tidy-up-signalled: the runner had not asked its Xvfb to end 45 s after the probe was let go"
+  else
+    kill -TERM "$run_pid"
+    sleep 0.5
+    kill -TERM "$run_pid"
+  fi
+  wait_for_exit "$run_pid" 30 || true
+  # Whatever the runner did, its Xvfb is not left stopped.
+  kill -CONT "$xvfb" 2>/dev/null
+}
+spawn beside tidy_up_signalled row tidy-up-signalled holds none 60 0 "$ok" "passed" "failed wineprefix xauthority"
+
+# A failed run keeps none of the template's files, also once the template is made again during
+# the run: a file of its copy is then its own, but as old as the template. The companion does
+# to some files of the copy what making the template again does, then ends the run.
+template_made_again() {
+  local dir=$1 f run_pid
+  while IFS= read -r f; do
+    cp -p "$f" "$f.copy" && mv "$f.copy" "$f" && echo "$f" >>"$work/template-made-again.files"
+  done < <(find "$dir/wineprefix/drive_c" -type f -links +1 -size -64k | head -n 20)
+  [ -s "$work/template-made-again.files" ] || bad "template-made-again: no file of the run's copy was linked to the template"
+  run_pid=$(runner_of template-made-again)
+  [ -n "$run_pid" ] && kill -TERM "$run_pid" || bad "template-made-again: no runner of the run was found"
+}
+template_again() {
+  beside template_made_again row template-made-again holds none 60 fail 'ended by SIGTERM before its suite had finished' "$kept wineprefix/system.reg" "passed"
+  local f kept_files=()
+  while IFS= read -r f; do [ ! -e "$f" ] || kept_files+=("$f"); done <"$work/template-made-again.files"
+  [ ${#kept_files[@]} -eq 0 ] ||
+    bad "template-made-again: the failed run kept ${#kept_files[@]} files of the template made again, ${kept_files[0]} the first"
+}
+spawn template_again
+
+# The default number of failures kept, unset as a user leaves it: of six older ones and this
+# row's, the five newest.
+pruning_default() {
+  local when
+  unset VINDREL_KEPT_FAILURES
+  for when in 1 2 3 4 5 6; do
+    mkdir -p "$runs/pruned-default/20000101-00000$when.fail"
+    touch -d "@${when}000" "$runs/pruned-default/20000101-00000$when.fail/failed"
+  done
+  row_suite=pruned-default
+  row pruned-default     fails      none     60    fail    'its tests failed'                                         "failed"                   "passed"
+  [ ! -e "$runs/pruned-default/20000101-000001.fail" ] && [ ! -e "$runs/pruned-default/20000101-000002.fail" ] ||
+    bad "pruned-default: with VINDREL_KEPT_FAILURES unset, more failures were kept than five: $(ls "$runs/pruned-default" | paste -sd' ')"
+  for when in 3 4 5 6; do
+    [ -d "$runs/pruned-default/20000101-00000$when.fail" ] ||
+      bad "pruned-default: with VINDREL_KEPT_FAILURES unset, the newer failure 20000101-00000$when.fail was deleted"
+  done
+}
+spawn pruning_default
+
 # The probe run bare, as the native Windows build runs a suite: a failing case fails it.
 if copy_prefix_template "$work/bare-prefix"; then
   status=0
@@ -301,8 +446,12 @@ else
 fi
 caller_untouched bare
 
-# Each row and the template have bounds of their own.
-wait "$own_template_pid" "${spawned[@]}"
+# Each row and the template have bounds of their own. Each is waited for by itself, and each
+# must have said it ended: a row still going would print its failure after the verdict.
+for p in "$own_template_pid" "${spawned[@]}"; do wait "$p"; done
+for p in "$own_template_pid" "${spawned[@]}"; do
+  grep -qx "$p" "$work/ended" 2>/dev/null || bad "the self-test came to its end before this had ended: ${spawned_names[$p]}"
+done
 if [ -s "$work/failures" ]; then
   note "the runner failed its self-test"
   exit 1
