@@ -62,7 +62,7 @@ session_server() {
 # ended from outside can exit with status 0 in the middle of its run.
 mark=$VINDREL_BUILD/bench-finished
 rm -f "$mark"
-export VINDREL_SUITE_MARK="Z:${mark//\//\\}"
+export VINDREL_SUITE_MARK=$(windows_path "$mark")
 taskset -c "$cpu" "$wine_loader" "$VINDREL_BUILD/bench/vindrel_bench.exe" "$@" &
 bench_pid=$! server="" gone=""
 while :; do
