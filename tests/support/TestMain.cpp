@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/WinApp.h"
+#include "tests/support/RunEnvironment.h"
 #include "tests/support/SuiteMark.h"
 
 // The dialogs under test find the program's icon through the current application object,
@@ -10,6 +11,8 @@ static CWinApp testApp;
 
 int main(int argc, char** argv)
 {
+    if (!vtest::CheckRunEnvironment())
+        return 1;
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // The runner counts a suite as finished only when this mark is there, and as tested only
