@@ -29,7 +29,7 @@ bool CheckRunEnvironment()
     std::printf("environment: %s\n", where);
     const char* lane = std::getenv("VINDREL_LANE_ENVIRONMENT");
     if (lane && *lane && std::strcmp(lane, where) != 0) {
-        std::printf("environment: the lane runs at %s, not here\n", lane);
+        std::printf("environment: this is not the lane's: %s\n", lane);
         std::fflush(stdout);
         return false;
     }
