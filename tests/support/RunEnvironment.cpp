@@ -1,14 +1,16 @@
 #include "tests/support/RunEnvironment.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace vtest {
+namespace {
 
-bool CheckRunEnvironment()
+std::string Where()
 {
     HDC screen = ::GetDC(nullptr);
     const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
@@ -23,18 +25,28 @@ bool CheckRunEnvironment()
     using WineVersion = const char*(__cdecl*)();
     const auto wine_version = reinterpret_cast<WineVersion>(reinterpret_cast<void*>(
         ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version")));
-    char where[128];
-    std::snprintf(where, sizeof where, "%d pixels per inch, %s, %s%s", dpi, arch,
-                  wine_version ? "Wine " : "no Wine", wine_version ? wine_version() : "");
-    std::printf("environment: %s\n", where);
-    const char* lane = std::getenv("VINDREL_LANE_ENVIRONMENT");
-    if (lane && *lane && std::strcmp(lane, where) != 0) {
-        std::printf("environment: this is not the lane's: %s\n", lane);
+    return std::to_string(dpi) + " pixels per inch, " + arch + ", " +
+           (wine_version ? std::string("Wine ") + wine_version() : std::string("no Wine"));
+}
+
+class RunEnvironmentCheck : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        const std::string where = Where();
+        std::printf("environment: %s\n", where.c_str());
         std::fflush(stdout);
-        return false;
+        const char* lane = std::getenv("VINDREL_LANE_ENVIRONMENT");
+        if (lane && *lane && where != lane)
+            ADD_FAILURE() << "environment: this is not the lane's: " << lane;
     }
-    std::fflush(stdout);
-    return true;
+};
+
+}  // namespace
+
+void AddRunEnvironmentCheck()
+{
+    testing::AddGlobalTestEnvironment(new RunEnvironmentCheck);
 }
 
 }  // namespace vtest

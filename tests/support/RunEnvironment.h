@@ -2,9 +2,10 @@
 
 namespace vtest {
 
-// Prints where the suite runs, one line: the screen's pixels per inch, the build and the Wine
-// version. Where VINDREL_LANE_ENVIRONMENT names the lane's (a lane's run sets it), returns
-// false, saying so, if that is not where the suite runs.
-bool CheckRunEnvironment();
+// Has the suite say where it ran, one line as its tests end: the screen's pixels per inch,
+// the build and the Wine version. Where VINDREL_LANE_ENVIRONMENT names the lane's (a lane's
+// run sets it), the suite fails if that is not where it ran. As the tests end, not before
+// them: a program that never opens the display before its tests leaves it so.
+void AddRunEnvironmentCheck();
 
 }  // namespace vtest

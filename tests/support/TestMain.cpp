@@ -11,9 +11,8 @@ static CWinApp testApp;
 
 int main(int argc, char** argv)
 {
-    if (!vtest::CheckRunEnvironment())
-        return 1;
     testing::InitGoogleTest(&argc, argv);
+    vtest::AddRunEnvironmentCheck();
     const int result = RUN_ALL_TESTS();
     // The runner counts a suite as finished only when this mark is there, and as tested only
     // when it names a test that ran.
