@@ -149,9 +149,12 @@ build_here() {
 # never passes. Verbose, so that the suite's whole output is the lane test's: the lanes' CTest
 # shows it for a failure, or with -V. The suite checks VINDREL_LANE_ENVIRONMENT, the lane's
 # row, against the screen and Wine it finds (tests/support/RunEnvironment.cpp).
-# Usage: suite_here LANE DPI TREE SUITE (the lane's folder relative to the clone)
+# Usage: suite_here LANE DPI TREE SUITE (the lane's folder relative to the clone, or absolute
+# where the lanes' folder is outside it)
 suite_here() {
-  local lane=$vindrel_root/$1 here=$vindrel_root/$1/$4
+  local lane=$1
+  [ "${lane#/}" != "$lane" ] || lane=$vindrel_root/$lane
+  local here=$lane/$4
   mkdir -p "$here"
   echo "subdirs(\"$vindrel_root/$3\")" >"$here/CTestTestfile.cmake"
   VINDREL_DPI=$2 VINDREL_RUNS_DIR=$lane \
