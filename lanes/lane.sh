@@ -20,9 +20,9 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/vindrel
 rootfs=$cache/debian13-root
 # Held shared by every test while it is in the root, and exclusive while the root is made, so
 # that another clone's lanes never remake it under a test. Each wait for it is bounded: to
-# make the root anew, 50 minutes for another run's tests to leave it (of the root test's hour,
-# the rest to make it); to enter it, 4 minutes for another run to finish making it (1 to 2
-# here), within the few minutes that a lane's test is given beyond its suite's own limit.
+# make the root anew, 50 minutes for another run's tests to leave it; to enter it, 4 minutes
+# for another run to finish making it (1 to 2 here). lanes/CMakeLists.txt reads both, and
+# gives the root's test and each test in the root its wait on top of the time for what it runs.
 root_lock=$cache/debian13-root.lock
 root_lock_make_wait=3000
 root_lock_enter_wait=240
@@ -108,7 +108,7 @@ in_root() {
   local epoch=${SOURCE_DATE_EPOCH:-$(git -C "$vindrel_root" log -1 --format=%ct 2>/dev/null || true)}
   [ -z "$epoch" ] || env+=(--setenv SOURCE_DATE_EPOCH "$epoch")
   local name
-  for name in WINEDEBUG GTEST_FILTER CMAKE_BUILD_PARALLEL_LEVEL; do
+  for name in WINEDEBUG GTEST_FILTER CMAKE_BUILD_PARALLEL_LEVEL VINDREL_LANE_ENVIRONMENT; do
     [ -z "${!name:-}" ] || env+=(--setenv "$name" "${!name}")
   done
   local lock
@@ -145,11 +145,16 @@ build_here() {
 # Runs one suite through the tree's own CTest, which makes the tree's Wine prefix first if it
 # is not there, at the lane's resolution. CTest writes its Testing/ beside the test file it is
 # given: one that names the tree's tests keeps it in the suite's folder, out of the tree that
-# other lanes and runs share. Verbose, so that the suite's whole output is the lane test's: the
-# lanes' CTest shows it for a failure, or with -V.
-# Usage: suite_here LANE DPI TREE SUITE (the lane's folder relative to the clone)
+# other lanes and runs share. A suite name that the tree does not hold fails (no test found),
+# never passes. Verbose, so that the suite's whole output is the lane test's: the lanes' CTest
+# shows it for a failure, or with -V. The suite checks VINDREL_LANE_ENVIRONMENT, the lane's
+# row, against the screen and Wine it finds (tests/support/RunEnvironment.cpp).
+# Usage: suite_here LANE DPI TREE SUITE (the lane's folder relative to the clone, or absolute
+# where the lanes' folder is outside it)
 suite_here() {
-  local lane=$vindrel_root/$1 here=$vindrel_root/$1/$4
+  local lane=$1
+  [ "${lane#/}" != "$lane" ] || lane=$vindrel_root/$lane
+  local here=$lane/$4
   mkdir -p "$here"
   echo "subdirs(\"$vindrel_root/$3\")" >"$here/CTestTestfile.cmake"
   VINDREL_DPI=$2 VINDREL_RUNS_DIR=$lane \

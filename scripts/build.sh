@@ -16,11 +16,14 @@ esac
 build=$(build_tree "$arch")
 step "install the packages" "$vindrel_root/scripts/setup.sh"
 # One build of a tree at a time: a second run on the same tree (a lane beside a test run)
-# waits for the first rather than running the build tool in the same folder at once.
+# waits for the first rather than running the build tool in the same folder at once. The
+# lanes' bound of a build (lanes/CMakeLists.txt) is this wait and 15 minutes more, so a lane's
+# build that waits too long fails here, saying so.
+build_lock_wait=900
 mkdir -p "$build"
 exec {tree_lock}>"$build/.vindrel-build.lock"
-if ! flock -w 1800 "$tree_lock"; then
-  step_failed "build the $arch build" 1 "another build of $build held it for 30 minutes"
+if ! flock -w "$build_lock_wait" "$tree_lock"; then
+  step_failed "build the $arch build" 1 "another build of $build held its lock for $build_lock_wait s"
   exit 1
 fi
 # Always given, empty too: a tree configured once with another's program must not keep it.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/WinApp.h"
+#include "tests/support/RunEnvironment.h"
 #include "tests/support/SuiteMark.h"
 
 // The dialogs under test find the program's icon through the current application object,
@@ -11,6 +12,7 @@ static CWinApp testApp;
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    vtest::AddRunEnvironmentCheck();
     const int result = RUN_ALL_TESTS();
     // The runner counts a suite as finished only when this mark is there, and as tested only
     // when it names a test that ran.
