@@ -21,9 +21,22 @@
 #
 # The suite writes to a file that is copied to CTest as it grows: the Wine processes it starts
 # inherit its output, and CTest waits for the last writer before it ends a test.
+#
+# A run that ends by a fault of the platform, not of the suite, is run once more, in a fresh
+# session and a folder of its own (this script again, with VINDREL_RETRY_OF naming the first
+# folder): Wine's loader killed by SIGSEGV, SIGBUS or SIGABRT (exit status 139, 135, 134; a
+# Windows exception shows as its code's low byte, 5 for an access violation), Xlib's fatal
+# error, or a Wine session that could not start, each only in a run whose tests had not ended
+# as its mark says. Never a failed test, a suite over its limit, a signal to the runner or a
+# run of no test; the second run is never retried, so the same fault twice fails. Both folders
+# are kept, the second holds "retried", its output says so, and the retry is noted for the
+# line that names the run's retried suites as CTest ends (retried-suites.sh).
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
+runner_args=("$@")
+retry_of=${VINDREL_RETRY_OF:-} retry_cause=${VINDREL_RETRY_CAUSE:-}
+unset VINDREL_RETRY_OF VINDREL_RETRY_CAUSE
 name=$1 limit=$2
 shift 2
 wine=yes
@@ -112,6 +125,10 @@ dir=$(mktemp -d "$runs/$name/$(date +%Y%m%d-%H%M%S).XXXX") || fail_now "cannot m
 export VINDREL_SUITE_DIR=$dir
 log=$dir/output.log
 : >"$log"
+if [ -n "$retry_of" ]; then
+  printf 'after a fault of the platform in its first run: %s; its files: %s\n' "$retry_cause" "$retry_of" >"$dir/retried"
+  say "a second run, in a fresh session, after a fault of the platform in the first: $retry_cause (its files are kept in $retry_of)"
+fi
 
 # The path of a file of the run's folder as the suite sees it: the prefix's Z: drive is /.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -144,8 +161,10 @@ if [ "$wine" = yes ]; then
 fi
 
 # timeout keeps the suite's processes in a group of its own and ends all of them on its limit.
+# Its Wine session holds none of the caller's descriptors (a lock the caller holds, say): a
+# process of it that outlived the run would hold them too.
 started=$SECONDS
-timeout --kill-after=10 "$limit" "$@" </dev/null >"$log" 2>&1 &
+(close_inherited_fds; exec timeout --kill-after=10 "$limit" "$@") </dev/null >"$log" 2>&1 &
 suite_pid=$!
 tail -n +1 -s 0.1 -f --pid="$suite_pid" "$log" 2>/dev/null &
 tail_pid=$!
@@ -158,6 +177,9 @@ tail_pid=""
 meaning=$(exit_meaning "$status")
 ended_with="its program ended with exit status $status${meaning:+ ($meaning)}"
 session_left=no
+# Whether a fault of the platform may explain the verdict: the run was not over its limit, and
+# its tests had not ended as its mark says.
+unfinished=no
 if [ "$status" -eq 124 ] || { [ "$status" -eq 137 ] && [ $((SECONDS - started)) -ge "$limit" ]; }; then
   verdict="the suite did not finish: it was still running after its limit of $limit s"
   session_left=yes
@@ -165,16 +187,68 @@ elif [ "$wine" = no ]; then
   [ "$status" -eq 0 ] || verdict="$ended_with"
 elif [ ! -f "$mark" ]; then
   verdict="the suite did not finish: $ended_with before its tests had all run"
-  session_left=yes
+  session_left=yes unfinished=yes
 else
   mark_status="" mark_ran=""
   read -r mark_status mark_ran <"$mark"
   if [ "$mark_status" != "$status" ]; then
     verdict="its tests ended with status ${mark_status:-(none)}, but $ended_with"
+    unfinished=yes
   elif [ "${mark_ran:-0}" = 0 ]; then
     verdict="no test ran (filter: ${GTEST_FILTER:-none given})"
   elif [ "$status" -ne 0 ]; then
     verdict="its tests failed: $ended_with"
+  fi
+fi
+# Whether the run's Wine server still runs: it outlives the suite's program by seconds, unless
+# the session was ended under the program (its server killed, say), which is no fault of the
+# platform to retry.
+server_runs() {
+  local pid
+  for pid in $(prefix_pids "$run_prefix"); do
+    case $(cat "/proc/$pid/comm" 2>/dev/null) in wineserver*) return 0 ;; esac
+  done
+  return 1
+}
+# The fault of the platform that ended a run whose tests had not ended as marked, if any.
+platform_fault() {
+  local line
+  case $status in
+    134 | 135 | 139)
+      server_runs || return 0
+      echo "Wine's loader was killed by signal $((status - 128)) (SIG$(kill -l "$((status - 128))"))"
+      return ;;
+  esac
+  if line=$(grep -a -m1 -E "^X Error of failed request|^XIO: +fatal IO error" "$log"); then
+    echo "Xlib's fatal error: $line"
+  elif line=$(grep -a -m1 -E "failed to start explorer|failed to map the shared user data" "$log"); then
+    echo "its Wine session could not start: ${line#*:err:*:}"
+  fi
+}
+fault=""
+[ "$unfinished" = no ] || fault=$(platform_fault)
+# What the end of the run names: a suite retried and how its second run ended.
+note_retry() {
+  mkdir -p "$runs/.retried" 2>/dev/null &&
+    printf '%s: %s\n' "$name" "$*" >>"$runs/.retried/$PPID" 2>/dev/null
+}
+if [ -n "$fault" ] && [ -z "$retry_of" ]; then
+  verdict="a fault of the platform, not of the suite: $fault ($verdict); run once more in a fresh session"
+  say "$verdict"
+  say "its files are kept in $dir"
+  end_run
+  # Back to the signals' defaults: the next run sets its own traps, and a shell cannot trap a
+  # signal it was started with ignored.
+  trap - INT TERM HUP PIPE QUIT EXIT
+  VINDREL_RETRY_OF=$dir VINDREL_RETRY_CAUSE=$fault exec bash "${BASH_SOURCE[0]}" "${runner_args[@]}"
+fi
+if [ -n "$retry_of" ]; then
+  if [ -n "$verdict" ]; then
+    verdict="$verdict (its second run, after a fault of the platform in the first: $retry_cause)"
+    note_retry "$retry_cause; its second run failed too"
+  else
+    say "passed on its second run, after a fault of the platform in the first: $retry_cause; a retried pass, not a plain one (the first run's files are kept in $retry_of)"
+    note_retry "$retry_cause; passed on its second run"
   fi
 fi
 if [ -n "$verdict" ]; then
