@@ -200,22 +200,11 @@ else
     verdict="its tests failed: $ended_with"
   fi
 fi
-# Whether the run's Wine server still runs: it outlives the suite's program by seconds, unless
-# the session was ended under the program (its server killed, say), which is no fault of the
-# platform to retry.
-server_runs() {
-  local pid
-  for pid in $(prefix_pids "$run_prefix"); do
-    case $(cat "/proc/$pid/comm" 2>/dev/null) in wineserver*) return 0 ;; esac
-  done
-  return 1
-}
 # The fault of the platform that ended a run whose tests had not ended as marked, if any.
 platform_fault() {
   local line
   case $status in
     134 | 135 | 139)
-      server_runs || return 0
       echo "Wine's loader was killed by signal $((status - 128)) (SIG$(kill -l "$((status - 128))"))"
       return ;;
   esac
