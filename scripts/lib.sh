@@ -236,13 +236,19 @@ close_inherited_fds() {
 
 # One line for each process: its PID, name and state, where it waits in the kernel (the
 # first frames of its stack where they can be read, else its wait channel), its command line.
+# A process whose main thread has ended while others run is said to be half-ended, with the
+# thread that still runs.
 describe_processes() {
-  local pid where
+  local pid where tasks half
   for pid in "$@"; do
     [ -r "/proc/$pid/stat" ] || continue
     where=$(sed -n '1,3s/^.*\] \([^+]*\).*/\1/p' "/proc/$pid/stack" 2>/dev/null | paste -sd' ' -)
     [ -n "$where" ] || where=$(cat "/proc/$pid/wchan" 2>/dev/null) || true
+    tasks=("/proc/$pid/task/"*) half=""
+    if [ ${#tasks[@]} -gt 1 ] && [ "$(sed 's/.*) \([A-Z]\).*/\1/' "/proc/$pid/stat")" = Z ]; then
+      half=" (half-ended: its main thread has ended, ${#tasks[@]} threads; $(cat "${tasks[-1]}/comm" 2>/dev/null) in $(cat "${tasks[-1]}/wchan" 2>/dev/null))"
+    fi
     echo "  $pid $(cat "/proc/$pid/comm" 2>/dev/null) $(sed 's/.*) \([A-Z]\).*/\1/' "/proc/$pid/stat")" \
-      "in ${where:-?}: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+      "in ${where:-?}: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)$half"
   done
 }

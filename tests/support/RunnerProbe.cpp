@@ -51,12 +51,10 @@ TEST(RunnerProbe, EndsAsAsked)
         ADD_FAILURE() << "the probe fails, as VINDREL_PROBE asked";
     } else if (ProbeIs("exits-0")) {
         // A session ended under a program can end it so: status 0 in the middle of a test.
-        // (Ended at once, as the test main ends: ExitProcess's detaching of DLLs now and then
-        // crashes under Wine.)
         TerminateProcess(GetCurrentProcess(), 0);
     } else if (ProbeIs("disagrees")) {
         // After the mark is written, the program's status becomes another.
-        std::atexit([] { TerminateProcess(GetCurrentProcess(), 3); });
+        std::atexit([] { _exit(3); });
     } else if (ProbeIs("faults-at-exit")) {
         // An access violation of the program's own as it ends, after its mark: a Windows
         // exception, whose code is its exit status, never a signal of Wine's loader. (A

@@ -255,7 +255,15 @@ row() {
         bad "$name: the end of the run does not name it as retried"
     fi
   elif [ "$(wc -w <<<"$folders")" -gt 1 ]; then
-    bad "$name: it was run again, and should not be: $(for d in $folders; do cat "$d/failed" 2>/dev/null; done | head -n 1)"
+    # Wine's loader does die by a signal now and then on busy CPUs, whatever the row: a second
+    # run is right only after a first that ended so, and the second is the row's.
+    first=$(ls -dtr $folders | head -n 1)
+    if grep -Eq '^a fault of the platform, not of the suite: .*ended with exit status 13[459] ' "$first/failed" 2>/dev/null; then
+      note "$name: run a second time after a real fault of the platform: $(cat "$first/failed")"
+      dir=$(ls -dtr $folders | tail -n 1)
+    else
+      bad "$name: it was run again, and should not be: $(cat "$first/failed" 2>/dev/null)"
+    fi
   fi
   if [ -z "$dir" ] || [ ! -d "$dir" ]; then
     bad "$name: no folder of the run in $runs/$suite"
@@ -360,8 +368,10 @@ else
 fi
 caller_untouched bare
 
-# Each row and the template have bounds of their own.
+# Each row and the template have bounds of their own. Once waited for, their PIDs are free
+# for another process (of a self-test beside this one, say), which tidy must not end.
 wait "$own_template_pid" "${spawned[@]}"
+spawned=() own_template_pid=""
 if [ -s "$work/failures" ]; then
   note "the runner failed its self-test"
   exit 1
