@@ -230,7 +230,8 @@ close_inherited_fds() {
   local fd
   for fd in /proc/$BASHPID/fd/*; do
     fd=${fd##*/}
-    [ "$fd" -le 2 ] || exec {fd}>&- 2>/dev/null || true
+    # (The one the listing itself used is closed already: its error is not this shell's.)
+    [ "$fd" -le 2 ] || { exec {fd}>&-; } 2>/dev/null || true
   done
 }
 

@@ -43,7 +43,7 @@ trap tidy EXIT
 trap 'exit 130' INT TERM HUP
 
 used_mb() { free -m | awk 'NR == 2 { print $3 }'; }
-session_pids() { grep -lzF "WINEPREFIX=$build/" /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | sort -un; }
+session_pids() { { grep -lzF "WINEPREFIX=$build/" /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null || true; } | cut -d/ -f3 | sort -un; }
 left_before=$(session_pids | wc -l)
 mb_before=$(used_mb)
 echo "stress: $rounds rounds on CPUs $cpus in $build: $selftests runner self-tests at once, then the quick check twice at once"

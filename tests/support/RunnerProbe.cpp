@@ -65,7 +65,9 @@ TEST(RunnerProbe, EndsAsAsked)
             *page = 1;
         });
     } else if (ProbeIs("holds")) {
-        // Held until the self-test, having looked at the session from outside, lets it pass.
+        // Held until the self-test, having looked at the session from outside, lets it pass;
+        // what it writes to its standard error must reach the run's output too.
+        std::fputs("runner-probe: to its standard error\n", stderr);
         SayStarted();
         const std::string go = RunFile("go");
         for (int i = 0; i < 1200 && GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)

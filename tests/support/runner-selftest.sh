@@ -142,9 +142,10 @@ folder_of_run() {
 # One row: run-suite.sh on the probe, ended as ACTION says, then its verdict and files checked.
 #   row NAME WAY ACTION LIMIT STATUS SAYS HOLDS LACKS [VAR=VALUE...]
 # WAY is the probe's VINDREL_PROBE; ACTION is none, environ (the Wine session's HOME and
-# XAUTHORITY read, then the probe let go), kill (its program killed), session
-# (wineserver -k of the run's own prefix), INT (to the runner's group) or TERM (to the runner
-# alone), each once the probe is in its test and the runner's output has lost its reader;
+# XAUTHORITY read, and that none of it holds the caller's descriptor 9, then the probe let
+# go), kill (its program killed), session (wineserver -k of the run's own prefix), INT (to
+# the runner's group) or TERM (to the runner alone), each once the probe is in its test and
+# the runner's output has lost its reader;
 # STATUS is 0 or "fail"; SAYS an extended regular expression the run's output.log must match;
 # HOLDS and LACKS the files its folder must and must not hold. The runner runs what "command"
 # holds, the probe under Wine unless a row says otherwise. Each row is a suite of its own
@@ -192,10 +193,10 @@ row() {
     cat "$work/$name.fifo" >"$out" &
     reader=$!
     "${caller_env[@]}" VINDREL_PROBE="$way" "$@" bash "$runner" "$suite" "$limit" "${command[@]}" \
-      >"$work/$name.fifo" 2>&1 &
+      >"$work/$name.fifo" 2>&1 9>>"$work/callers-descriptor" &
   else
     "${caller_env[@]}" VINDREL_PROBE="$way" "$@" bash "$runner" "$suite" "$limit" "${command[@]}" \
-      >"$out" 2>&1 &
+      >"$out" 2>&1 9>>"$work/callers-descriptor" &
   fi
   pid=$!
   dir=$(folder_of_run "$pid" "$suite" "$before")
@@ -216,6 +217,9 @@ row() {
             values=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -E '^(HOME|XAUTHORITY)=' | sort | paste -sd' ')
             [ "$values" = "HOME=$tree/wine-home XAUTHORITY=$dir/xauthority" ] ||
               bad "$name: Wine process $p was given $values, not the tree's home and the run's key"
+            # The runner's caller holds a descriptor (9) that the session must not.
+            ! ls -l "/proc/$p/fd" 2>/dev/null | grep -q callers-descriptor ||
+              bad "$name: Wine process $p holds a descriptor of the runner's caller"
           done
           touch "$dir/go" ;;
         session) WINEPREFIX="$dir/wineprefix" timeout 20 "$wine_server_program" -k ;;
@@ -300,7 +304,7 @@ spawn row session-ended      waits      session  60    fail    'did not finish: 
 spawn row over-limit         waits      none     1     fail    'still running after its limit of 1 s'                     "$kept"                    "passed finished"
 spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
 spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
-spawn row environment        holds      environ  60    0       "$ok"                                                      "passed"                   "failed"
+spawn row environment        holds      environ  60    0       'runner-probe: to its standard error'                      "passed"                   "failed"
 spawn row no-test-ran        pass       none     60    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
 spawn row faults-at-exit     faults-at-exit none 60    fail    'its tests ended with status 0, but its program ended with exit status 5$'  "$kept finished" "passed retried"
 # Wine's loader killed by SIGSEGV as the probe ends: once, then a pass; twice, a failure.
