@@ -48,8 +48,11 @@ tidy() {
   rm -rf "$work"
 }
 trap tidy EXIT
-# A console gone (CTest killed) is no reason to leave the rest behind.
-trap 'exit 1' INT TERM HUP PIPE
+# A console gone (CTest killed) is no reason to leave the rest behind; whatever ended it is said.
+for sig in INT TERM HUP PIPE; do
+  # shellcheck disable=SC2064  # the signal's name, now
+  trap "note 'ended by SIG$sig' 2>/dev/null; exit 1" "$sig"
+done
 
 # The caller's display: every client that connects to it is in its log.
 fifo=$work/display.fifo
