@@ -54,7 +54,8 @@ run_ctest() {
   local name=$1
   shift
   set -m
-  taskset -c "$cpus" ctest --test-dir "$build" --output-junit "$work/$name.xml" "$@" >"$work/$name.log" 2>&1 &
+  taskset -c "$cpus" ctest --test-dir "$build" --output-on-failure --output-junit "$work/$name.xml" "$@" \
+    >"$work/$name.log" 2>&1 &
   set +m
   pids+=($!)
 }
@@ -78,23 +79,29 @@ for round in $(seq "$rounds"); do
   echo "stress: round $round done ($((SECONDS - start)) s)"
 done
 
-# Each failure by its cause: a suite's verdict is the "failed" mark of its run's folder (a
+# Each failure, then its cause: a suite's verdict is the "failed" mark of its run's folder (a
 # first run kept after a fault of the platform is named with its retry); a self-test's, its
-# failed rows in its CTest's JUnit report.
+# failed rows in the JUnit reports.
 echo "stress: $failed_runs of $runs CTest runs failed, in $((SECONDS - start)) s"
 failures=0
+# Each failed test, from the runs' JUnit reports.
+for report in "$work"/*.xml; do
+  [ -e "$report" ] || continue
+  while IFS= read -r test; do
+    failures=$((failures + 1))
+    echo "stress: FAILED in ${report##*/}: $test"
+  done < <(sed -n 's/.*<testcase name="\([^"]*\)".* status="fail".*/\1/p' "$report")
+done
 while IFS= read -r mark; do
   [ -n "$mark" ] || continue
   # A first run that was run again is told by its second run, below.
   ! grep -q '^a fault of the platform, not of the suite' "$mark" || continue
-  failures=$((failures + 1))
   suite=${mark%/*/failed}
-  echo "stress: FAILED ${suite##*/}: $(head -n 1 "$mark")"
+  echo "stress:   ${suite##*/}: $(head -n 1 "$mark")"
 done < <(find "$build/test-runs" -name failed -newer "$stamp" 2>/dev/null | sort)
 while IFS= read -r line; do
-  failures=$((failures + 1))
-  echo "stress: FAILED runner_selftest: ${line#*FAILED: }"
-done < <(grep -h 'runner-selftest: FAILED: ' "$work"/*selftest*.xml 2>/dev/null || true)
+  echo "stress:   runner_selftest: ${line#*FAILED: }"
+done < <(grep -h 'runner-selftest: FAILED: ' "$work"/*.xml 2>/dev/null || true)
 while IFS= read -r retried; do
   [ -n "$retried" ] || continue
   suite=${retried%/*/retried}

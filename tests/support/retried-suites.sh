@@ -17,7 +17,7 @@ for file in "$notes"/*; do
   [ -e "$file" ] || continue
   pid=${file##*/}
   if [ "$pid" = "$PPID" ]; then
-    [ "$start" = yes ] || echo "run-suite: retried once after a fault of the platform, not of the suite: $(paste -sd';' "$file" | sed 's/;/; /g')"
+    [ "$start" = yes ] || echo "run-suite: retried once after a fault of the platform, not of the suite: $(awk 'NR > 1 { printf ", " } { printf "%s", $0 }' "$file")"
     rm -f "$file"
   elif [ ! -e "/proc/$pid" ]; then
     rm -f "$file"

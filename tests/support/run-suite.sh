@@ -219,7 +219,7 @@ fault=""
 # What the end of the run names: a suite retried and how its second run ended.
 note_retry() {
   mkdir -p "$runs/.retried" 2>/dev/null &&
-    printf '%s: %s\n' "$name" "$*" >>"$runs/.retried/$PPID" 2>/dev/null
+    printf '%s (%s)\n' "$name" "$*" >>"$runs/.retried/$PPID" 2>/dev/null
 }
 if [ -n "$fault" ] && [ -z "$retry_of" ]; then
   verdict="a fault of the platform, not of the suite: $fault ($verdict); run once more in a fresh session"

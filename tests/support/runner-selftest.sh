@@ -255,9 +255,9 @@ row() {
       grep -q 'a fault of the platform, not of the suite: .*run once more in a fresh session' "$first/output.log" ||
         bad "$name: its first run's output.log does not say it is run once more: $(tail -n 2 "$first/output.log" | paste -sd'|')"
       grep -qF "its files: $first" "$dir/retried" 2>/dev/null || bad "$name: its second folder's retried does not name the first, $first"
-      grep -q "^$suite: " "$runs/.retried/$BASHPID" 2>/dev/null ||
+      grep -qF "$suite (" "$runs/.retried/$BASHPID" 2>/dev/null ||
         bad "$name: the retry was not noted for the end of the run ($runs/.retried/$BASHPID)"
-      grep -q "^run-suite: retried once after a fault of the platform, not of the suite: $suite: " \
+      grep -q "^run-suite: retried once after a fault of the platform, not of the suite: $suite (" \
         <(bash "$vindrel_root/tests/support/retried-suites.sh" "$runs") ||
         bad "$name: the end of the run does not name it as retried"
     fi
