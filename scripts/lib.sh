@@ -228,7 +228,7 @@ prefix_pids() {
 # of its caller's (a lock the caller holds, say): run in a subshell just before exec.
 close_inherited_fds() {
   local fd
-  for fd in /proc/$BASHPID/fd/*; do
+  for fd in "/proc/$BASHPID/fd/"*; do
     fd=${fd##*/}
     # (The one the listing itself used is closed already: its error is not this shell's.)
     [ "$fd" -le 2 ] || { exec {fd}>&-; } 2>/dev/null || true

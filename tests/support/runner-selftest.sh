@@ -357,7 +357,9 @@ pruning() {
   row pruned-fail        fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
   [ ! -e "$runs/pruned/20000101-000001.fail" ] && [ ! -e "$runs/pruned/20000101-000002.fail" ] ||
     bad "pruned-fail: more failures were kept than the two asked for: $(ls "$runs/pruned" | paste -sd' ')"
-  [ -d "$runs/pruned/20000101-000003.fail" ] || bad "pruned-fail: the newer failure 20000101-000003.fail was deleted"
+  # (Unless the row was run twice, after a real fault of the platform: its two are the newest.)
+  [ -d "$runs/pruned/20000101-000003.fail" ] || [ "$(ls "$runs/pruned" | grep -vc '^20000101-')" -gt 1 ] ||
+    bad "pruned-fail: the newer failure 20000101-000003.fail was deleted"
 }
 spawn pruning
 
