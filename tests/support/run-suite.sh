@@ -62,9 +62,18 @@ say() {
   printf 'run-suite: %s\n' "$*" 2>/dev/null
 }
 
-suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0 server_lock=""
+suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0 server_lock="" held_signal=""
+# Usage: end_run [retry] (retry: a signal meanwhile is held in held_signal, not ignored, so
+# that the run is not run again after it)
 end_run() {
-  trap '' INT TERM HUP PIPE QUIT
+  if [ "${1:-}" = retry ]; then
+    for sig in INT TERM HUP PIPE QUIT; do
+      # shellcheck disable=SC2064  # the signal's name, now
+      trap "held_signal=\${held_signal:-$sig}" "$sig"
+    done
+  else
+    trap '' INT TERM HUP PIPE QUIT
+  fi
   [ "$ended" = no ] || return 0
   ended=yes
   if [ -n "$suite_pid" ]; then
@@ -225,7 +234,14 @@ if [ -n "$fault" ] && [ -z "$retry_of" ]; then
   verdict="a fault of the platform, not of the suite: $fault ($verdict); run once more in a fresh session"
   say "$verdict"
   say "its files are kept in $dir"
-  end_run
+  end_run retry
+  if [ -n "$held_signal" ]; then
+    trap '' INT TERM HUP PIPE QUIT
+    verdict="the run was ended by SIG$held_signal before its suite had finished, after a fault of the platform ($fault); it is not run again"
+    say "$verdict"
+    printf '%s\n' "$verdict" >"$dir/failed"
+    exit 130
+  fi
   # Back to the signals' defaults: the next run sets its own traps, and a shell cannot trap a
   # signal it was started with ignored.
   trap - INT TERM HUP PIPE QUIT EXIT
