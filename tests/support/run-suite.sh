@@ -12,8 +12,9 @@
 # A suite passes only if it ran to its end and ran a test: the test main writes a mark once its
 # tests have run, naming its status and how many ran (tests/support/SuiteMark.h), and a program
 # whose session was ended from outside can exit with status 0 in the middle of a test. The
-# suite is given LIMIT seconds, then ended; CTest's own limit is a minute more, for a hang of
-# this script, so that the run's own end still tidies up after a suite that hung.
+# suite is given LIMIT seconds, then ended; CTest's own limit is a minute more than two such
+# runs, for a hang of this script, so that the run's own end still tidies up after a suite
+# that hung.
 #
 # The verdict is "not finished" until the suite's program has been waited for and judged: a
 # signal at any moment (Ctrl-C, CTest killed, its console gone) fails the run, and the clean-up
