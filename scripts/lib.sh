@@ -194,8 +194,8 @@ process_tree() {
   done
 }
 
-# The processes that hold ENTRY (NAME=VALUE, whole) in their environment, a PID a line, read
-# from every thread: a process whose main thread has ended (a Wine process half-ended, its
+# The threads that hold ENTRY (NAME=VALUE, whole) in their environment, read from every
+# thread: a process whose main thread has ended (a Wine process half-ended, its
 # main thread a zombie and another thread still running) shows an empty /proc/PID/environ,
 # while its live threads' /proc/PID/task/TID/environ still hold it. Prints PID/TID, one a line.
 # Usage: environ_tasks ENTRY

@@ -26,9 +26,9 @@
 # A run that ends by a fault of the platform, not of the suite, is run once more, in a fresh
 # session and a folder of its own (this script again, with VINDREL_RETRY_OF naming the first
 # folder): Wine's loader killed by SIGSEGV, SIGBUS or SIGABRT (exit status 139, 135, 134; a
-# Windows exception shows as its code's low byte, 5 for an access violation), Xlib's fatal
-# error, or a Wine session that could not start, each only in a run whose tests had not ended
-# as its mark says. Never a failed test, a suite over its limit, a signal to the runner or a
+# Windows exception shows as its code's low byte, 5 for an access violation, and as Wine's
+# "Unhandled" line, which rules a retry out), Xlib's fatal error, or a Wine session that could
+# not start, each only in a run whose tests had not ended as its mark says. Never a failed test, a suite over its limit, a signal to the runner or a
 # run of no test; the second run is never retried, so the same fault twice fails. Both folders
 # are kept, the second holds "retried", its output says so, and the retry is noted for the
 # line that names the run's retried suites as CTest ends (retried-suites.sh).
@@ -210,9 +210,12 @@ else
     verdict="its tests failed: $ended_with"
   fi
 fi
-# The fault of the platform that ended a run whose tests had not ended as marked, if any.
+# The fault of the platform that ended a run whose tests had not ended as marked, if any. A
+# Windows exception that no handler took (Wine's "wine: Unhandled ..." line) is the program's,
+# even where Wine's loader then dies by a signal as it ends the process.
 platform_fault() {
   local line
+  ! grep -aq '^wine: Unhandled ' "$log" || return 0
   case $status in
     134 | 135 | 139)
       echo "Wine's loader was killed by signal $((status - 128)) (SIG$(kill -l "$((status - 128))"))"

@@ -309,7 +309,8 @@ spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT 
 spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
 spawn row environment        holds      environ  60    0       'runner-probe: to its standard error'                      "passed"                   "failed"
 spawn row no-test-ran        pass       none     60    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
-spawn row faults-at-exit     faults-at-exit none 60    fail    'its tests ended with status 0, but its program ended with exit status 5$'  "$kept finished" "passed retried"
+# (Wine's loader can die by SIGSEGV as it ends the process after the exception: never retried.)
+spawn row faults-at-exit     faults-at-exit none 60    fail    'its tests ended with status 0, but its program ended with exit status (5|139 \(killed by signal 11\))$'  "$kept finished" "passed retried"
 # Wine's loader killed by SIGSEGV as the probe ends: once, then a pass; twice, a failure.
 command=(bash "$segv_loader" "$work/segv-once.count" 1 "${loader[@]}" "$probe") retried=yes
 spawn row loader-segv-once   pass       none     60    0       'passed on its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "passed retried gtest.xml" "failed wineprefix"
