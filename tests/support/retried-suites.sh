@@ -23,5 +23,5 @@ for file in "$notes"/*; do
     rm -f "$file"
   fi
 done
-rmdir "$notes" 2>/dev/null
+# (The folder stays: a runner beside this one may be writing its note into it.)
 exit 0
