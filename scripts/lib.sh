@@ -9,6 +9,8 @@
 #   build_tree ARCH               that build's tree: VINDREL_BUILD_DIR, else build/ or build-x64/
 #   wait_for_exit PID SECONDS     a bounded wait for a process to end
 #   process_tree PID, describe_processes PID...   what processes there are and what each waits in
+#   prefix_pids PREFIX, environ_pids NAME=VALUE   processes found by any thread's environment
+#   close_inherited_fds           in a subshell before exec: no descriptor of ours but 0, 1, 2
 vindrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # --- Steps ----------------------------------------------------------------------------------
@@ -174,12 +176,14 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # --- Processes ------------------------------------------------------------------------------
 
 # Waits up to SECONDS for a process to end; true if it did. A child that has ended but is not
-# yet reaped still answers kill -0, so its state is read instead.
+# yet reaped still answers kill -0, so its state is read instead; a process whose main thread
+# is a zombie while another thread runs has not ended.
 wait_for_exit() {
-  local pid=$1 tries=$(($2 * 10)) state
+  local pid=$1 tries=$(($2 * 10)) state tasks
   while [ "$tries" -gt 0 ]; do
     state=$(sed 's/.*) \([A-Z]\).*/\1/' "/proc/$pid/stat" 2>/dev/null) || return 0
-    [ "$state" != Z ] || return 0
+    tasks=("/proc/$pid/task/"*)
+    [ "$state" != Z ] || [ ${#tasks[@]} -gt 1 ] || return 0
     sleep 0.1
     tries=$((tries - 1))
   done
@@ -196,28 +200,62 @@ process_tree() {
   done
 }
 
+# The threads that hold ENTRY (NAME=VALUE, whole) in their environment, read from every
+# thread: a process whose main thread has ended (a Wine process half-ended, its
+# main thread a zombie and another thread still running) shows an empty /proc/PID/environ,
+# while its live threads' /proc/PID/task/TID/environ still hold it. Prints PID/TID, one a line.
+# Usage: environ_tasks ENTRY
+environ_tasks() {
+  grep -lzxF "$1" /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null |
+    awk -F/ '{ print $3 "/" $5 }' || true
+}
+
+# The PIDs of environ_tasks, each once.
+# Usage: environ_pids ENTRY
+environ_pids() {
+  environ_tasks "$1" | awk -F/ '!seen[$1]++ { print $1 }'
+}
+
 # The Wine processes of a prefix that still run, a PID a line (zombies, whose environment is
-# gone, left out). One grep reads every process's environment and one find looks at the few
-# that have the prefix: a fork for each process would cost a CPU-second on a busy machine.
+# gone, left out), found by any of their threads. One grep reads every thread's environment
+# and one find looks at the few that have the prefix: a fork for each would cost a CPU-second
+# on a busy machine.
 # Usage: prefix_pids PREFIX
 prefix_pids() {
-  local file exes=()
-  while IFS= read -r file; do
-    exes+=("${file%/environ}/exe")
-  done < <(grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null)
+  local task exes=()
+  while IFS= read -r task; do
+    exes+=("/proc/${task%/*}/task/${task#*/}/exe")
+  done < <(environ_tasks "WINEPREFIX=$1")
   [ ${#exes[@]} -gt 0 ] || return 0
-  find "${exes[@]}" -maxdepth 0 -lname '*/wine*' -printf '%h\n' 2>/dev/null | cut -d/ -f3 || true
+  find "${exes[@]}" -maxdepth 0 -lname '*/wine*' -printf '%h\n' 2>/dev/null | cut -d/ -f3 | awk '!seen[$0]++' || true
+}
+
+# Closes every descriptor of this shell but 0, 1 and 2, so that what it runs next holds none
+# of its caller's (a lock the caller holds, say): run in a subshell just before exec.
+close_inherited_fds() {
+  local fd
+  for fd in "/proc/$BASHPID/fd/"*; do
+    fd=${fd##*/}
+    # (The one the listing itself used is closed already: its error is not this shell's.)
+    [ "$fd" -le 2 ] || { exec {fd}>&-; } 2>/dev/null || true
+  done
 }
 
 # One line for each process: its PID, name and state, where it waits in the kernel (the
 # first frames of its stack where they can be read, else its wait channel), its command line.
+# A process whose main thread has ended while others run is said to be half-ended, with the
+# thread that still runs.
 describe_processes() {
-  local pid where
+  local pid where tasks half
   for pid in "$@"; do
     [ -r "/proc/$pid/stat" ] || continue
     where=$(sed -n '1,3s/^.*\] \([^+]*\).*/\1/p' "/proc/$pid/stack" 2>/dev/null | paste -sd' ' -)
     [ -n "$where" ] || where=$(cat "/proc/$pid/wchan" 2>/dev/null) || true
+    tasks=("/proc/$pid/task/"*) half=""
+    if [ ${#tasks[@]} -gt 1 ] && [ "$(sed 's/.*) \([A-Z]\).*/\1/' "/proc/$pid/stat")" = Z ]; then
+      half=" (half-ended: its main thread has ended, ${#tasks[@]} threads; $(cat "${tasks[-1]}/comm" 2>/dev/null) in $(cat "${tasks[-1]}/wchan" 2>/dev/null))"
+    fi
     echo "  $pid $(cat "/proc/$pid/comm" 2>/dev/null) $(sed 's/.*) \([A-Z]\).*/\1/' "/proc/$pid/stat")" \
-      "in ${where:-?}: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+      "in ${where:-?}: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)$half"
   done
 }

@@ -6,7 +6,8 @@
 # one outright. The build tree is build/ (build-x64/) unless VINDREL_BUILD_DIR names another;
 # VINDREL_NO_BUILD=1 runs the suites of a tree that is built already.
 # CTest runs with the build's test preset (CMakePresets.json: a failed suite's output, JUnit,
-# two suites at a time), one at a time where only one CPU is ours. Each run's files are in the
+# two suites at a time, and a run that selects no test fails), one at a time where only one
+# CPU is ours. Each run's files are in the
 # tree's test-runs/, a folder for each suite's run, and CTest's JUnit report of the run beside
 # them (test-runs/junit.xml), written as the run ends.
 set -euo pipefail
@@ -32,4 +33,4 @@ if [ -z "${VINDREL_BUILD_DIR:-}" ]; then
 fi
 # A preset names its own tree: another tree is given the preset's options here.
 exec ctest --test-dir "$build" --output-on-failure --output-junit test-runs/junit.xml -j 2 \
-  "${jobs[@]}" "$@"
+  --no-tests=error "${jobs[@]}" "$@"

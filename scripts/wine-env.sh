@@ -34,8 +34,9 @@ wine_run() { "$wine_loader" "$@"; }
 bounded_wine() {
   local seconds=$1
   shift
-  # In the caller's process group, so that a signal that ends the caller ends it too.
-  timeout --foreground --kill-after=10 "$seconds" "$wine_loader" "$@"
+  # In the caller's process group, so that a signal that ends the caller ends it too; the
+  # session it starts holds none of the caller's descriptors.
+  (close_inherited_fds; exec timeout --foreground --kill-after=10 "$seconds" "$wine_loader" "$@")
 }
 # Only the loader's errors: with none at all, a program whose DLLs fail to load or to
 # initialise ends at once with a non-zero status and says nothing. Wine's other errors are
@@ -319,21 +320,32 @@ use_tree_home() {
   mkdir -p "$HOME"
 }
 
-# Ends the Wine session of a prefix that is thrown away (a suite's): every process of it
-# killed at once, then again any that a dying one was starting, each wait bounded. Nothing of
-# the session is kept (asking its server to end them and save the registry takes most of a
-# second), and Wine's lock folder for the prefix goes too.
+# Ends the Wine session of a prefix that is thrown away (a suite's): its processes killed,
+# then again any that a dying one was starting, and its server last, each wait bounded. A Wine
+# process whose server is gone ends its Windows threads but not a thread of its Unix side
+# (winedevice.exe's USB driver polling, for one), and so lives on half-ended, holding its
+# memory and descriptors: killed while its server still runs, a process ends whole, and one that
+# a dying process was starting meanwhile is found by the next look and killed whole too.
+# Nothing of the session is kept (asking its server to end them and save the registry takes
+# most of a second), and Wine's lock folder for the prefix goes too.
 # A prefix deleted under its session (by hand, say) still has its processes ended; its lock
 # folder goes where LOCK names it (server_lock_name, read while the prefix was there).
 # Usage: kill_wine_session PREFIX [LOCK]
 kill_wine_session() {
-  local prefix=$1 lock=${2:-} pids pid
-  for _ in 1 2 3; do
+  local prefix=$1 lock=${2:-} pids pid clients servers
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     pids=$(prefix_pids "$prefix")
     [ -n "$pids" ] || break
-    # shellcheck disable=SC2086  # one PID a word
-    kill -KILL $pids 2>/dev/null || true
-    for pid in $pids; do wait_for_exit "$pid" 5 || true; done
+    clients=() servers=()
+    for pid in $pids; do
+      case $(cat "/proc/$pid/comm" 2>/dev/null) in
+        wineserver*) servers+=("$pid") ;;
+        *) clients+=("$pid") ;;
+      esac
+    done
+    [ ${#clients[@]} -gt 0 ] || clients=("${servers[@]}")
+    kill -KILL "${clients[@]}" 2>/dev/null || true
+    for pid in "${clients[@]}"; do wait_for_exit "$pid" 5 || true; done
   done
   if [ -d "$prefix" ] || [ -n "$lock" ]; then remove_server_lock "$prefix" "$lock"; fi
 }

@@ -51,13 +51,23 @@ TEST(RunnerProbe, EndsAsAsked)
         ADD_FAILURE() << "the probe fails, as VINDREL_PROBE asked";
     } else if (ProbeIs("exits-0")) {
         // A session ended under a program can end it so: status 0 in the middle of a test.
-        // (Ended at once: ExitProcess's detaching of DLLs now and then crashes under Wine.)
         TerminateProcess(GetCurrentProcess(), 0);
     } else if (ProbeIs("disagrees")) {
         // After the mark is written, the program's status becomes another.
         std::atexit([] { _exit(3); });
+    } else if (ProbeIs("faults-at-exit")) {
+        // An access violation of the program's own as it ends, after its mark: a Windows
+        // exception, whose code is its exit status, never a signal of Wine's loader. (A
+        // page of its own that it may not write: Wine maps the lowest addresses of a process
+        // on their first touch, so a write through a null pointer need not fault here.)
+        std::atexit([] {
+            int* volatile page = static_cast<int*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READONLY));
+            *page = 1;
+        });
     } else if (ProbeIs("holds")) {
-        // Held until the self-test, having looked at the session from outside, lets it pass.
+        // Held until the self-test, having looked at the session from outside, lets it pass;
+        // what it writes to its standard error must reach the run's output too.
+        std::fputs("runner-probe: to its standard error\n", stderr);
         SayStarted();
         const std::string go = RunFile("go");
         for (int i = 0; i < 1200 && GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)

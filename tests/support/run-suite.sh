@@ -12,8 +12,9 @@
 # A suite passes only if it ran to its end and ran a test: the test main writes a mark once its
 # tests have run, naming its status and how many ran (tests/support/SuiteMark.h), and a program
 # whose session was ended from outside can exit with status 0 in the middle of a test. The
-# suite is given LIMIT seconds, then ended; CTest's own limit is a minute more, for a hang of
-# this script, so that the run's own end still tidies up after a suite that hung.
+# suite is given LIMIT seconds, then ended; CTest's own limit is a minute more than two such
+# runs, for a hang of this script, so that the run's own end still tidies up after a suite
+# that hung.
 #
 # The verdict is "not finished" until the suite's program has been waited for and judged: a
 # signal at any moment (Ctrl-C, CTest killed, its console gone) fails the run, and the clean-up
@@ -21,9 +22,22 @@
 #
 # The suite writes to a file that is copied to CTest as it grows: the Wine processes it starts
 # inherit its output, and CTest waits for the last writer before it ends a test.
+#
+# A run that ends by a fault of the platform, not of the suite, is run once more, in a fresh
+# session and a folder of its own (this script again, with VINDREL_RETRY_OF naming the first
+# folder): Wine's loader killed by SIGSEGV, SIGBUS or SIGABRT (exit status 139, 135, 134; a
+# Windows exception shows as its code's low byte, 5 for an access violation, and as Wine's
+# "Unhandled" line, which rules a retry out), Xlib's fatal error, or a Wine session that could
+# not start, each only in a run whose tests had not ended as its mark says. Never a failed test, a suite over its limit, a signal to the runner or a
+# run of no test; the second run is never retried, so the same fault twice fails. Both folders
+# are kept, the second holds "retried", its output says so, and the retry is noted for the
+# line that names the run's retried suites as CTest ends (retried-suites.sh).
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
+runner_args=("$@")
+retry_of=${VINDREL_RETRY_OF:-} retry_cause=${VINDREL_RETRY_CAUSE:-}
+unset VINDREL_RETRY_OF VINDREL_RETRY_CAUSE
 name=$1 limit=$2
 shift 2
 wine=yes
@@ -49,9 +63,18 @@ say() {
   printf 'run-suite: %s\n' "$*" 2>/dev/null
 }
 
-suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0 server_lock=""
+suite_pid="" tail_pid="" verdict="" passed=no ended=no copied_at=0 server_lock="" held_signal=""
+# Usage: end_run [retry] (retry: a signal meanwhile is held in held_signal, not ignored, so
+# that the run is not run again after it)
 end_run() {
-  trap '' INT TERM HUP PIPE QUIT
+  if [ "${1:-}" = retry ]; then
+    for sig in INT TERM HUP PIPE QUIT; do
+      # shellcheck disable=SC2064  # the signal's name, now
+      trap "held_signal=\${held_signal:-$sig}" "$sig"
+    done
+  else
+    trap '' INT TERM HUP PIPE QUIT
+  fi
   [ "$ended" = no ] || return 0
   ended=yes
   if [ -n "$suite_pid" ]; then
@@ -112,6 +135,10 @@ dir=$(mktemp -d "$runs/$name/$(date +%Y%m%d-%H%M%S).XXXX") || fail_now "cannot m
 export VINDREL_SUITE_DIR=$dir
 log=$dir/output.log
 : >"$log"
+if [ -n "$retry_of" ]; then
+  printf 'after a fault of the platform in its first run: %s; its files: %s\n' "$retry_cause" "$retry_of" >"$dir/retried"
+  say "a second run, in a fresh session, after a fault of the platform in the first: $retry_cause (its files are kept in $retry_of)"
+fi
 
 if [ "$wine" = yes ]; then
   loader=$1
@@ -141,8 +168,10 @@ if [ "$wine" = yes ]; then
 fi
 
 # timeout keeps the suite's processes in a group of its own and ends all of them on its limit.
+# Its Wine session holds none of the caller's descriptors (a lock the caller holds, say): a
+# process of it that outlived the run would hold them too.
 started=$SECONDS
-timeout --kill-after=10 "$limit" "$@" </dev/null >"$log" 2>&1 &
+(close_inherited_fds; exec timeout --kill-after=10 "$limit" "$@") </dev/null >"$log" 2>&1 &
 suite_pid=$!
 tail -n +1 -s 0.1 -f --pid="$suite_pid" "$log" 2>/dev/null &
 tail_pid=$!
@@ -155,6 +184,9 @@ tail_pid=""
 meaning=$(exit_meaning "$status")
 ended_with="its program ended with exit status $status${meaning:+ ($meaning)}"
 session_left=no
+# Whether a fault of the platform may explain the verdict: the run was not over its limit, and
+# its tests had not ended as its mark says.
+unfinished=no
 if [ "$status" -eq 124 ] || { [ "$status" -eq 137 ] && [ $((SECONDS - started)) -ge "$limit" ]; }; then
   verdict="the suite did not finish: it was still running after its limit of $limit s"
   session_left=yes
@@ -162,16 +194,67 @@ elif [ "$wine" = no ]; then
   [ "$status" -eq 0 ] || verdict="$ended_with"
 elif [ ! -f "$mark" ]; then
   verdict="the suite did not finish: $ended_with before its tests had all run"
-  session_left=yes
+  session_left=yes unfinished=yes
 else
   mark_status="" mark_ran=""
   read -r mark_status mark_ran <"$mark"
   if [ "$mark_status" != "$status" ]; then
     verdict="its tests ended with status ${mark_status:-(none)}, but $ended_with"
+    unfinished=yes
   elif [ "${mark_ran:-0}" = 0 ]; then
     verdict="no test ran (filter: ${GTEST_FILTER:-none given})"
   elif [ "$status" -ne 0 ]; then
     verdict="its tests failed: $ended_with"
+  fi
+fi
+# The fault of the platform that ended a run whose tests had not ended as marked, if any. A
+# Windows exception that no handler took (Wine's "wine: Unhandled ..." line) is the program's,
+# even where Wine's loader then dies by a signal as it ends the process.
+platform_fault() {
+  local line
+  ! grep -aq '^wine: Unhandled ' "$log" || return 0
+  case $status in
+    134 | 135 | 139)
+      echo "Wine's loader was killed by signal $((status - 128)) (SIG$(kill -l "$((status - 128))"))"
+      return ;;
+  esac
+  if line=$(grep -a -m1 -E "^X Error of failed request|^XIO: +fatal IO error" "$log"); then
+    echo "Xlib's fatal error: $line"
+  elif line=$(grep -a -m1 -E "failed to start explorer|failed to map the shared user data" "$log"); then
+    echo "its Wine session could not start: ${line#*:err:*:}"
+  fi
+}
+fault=""
+[ "$unfinished" = no ] || fault=$(platform_fault)
+# What the end of the run names: a suite retried and how its second run ended.
+note_retry() {
+  mkdir -p "$runs/.retried" 2>/dev/null &&
+    printf '%s (%s)\n' "$name" "$*" >>"$runs/.retried/$PPID" 2>/dev/null
+}
+if [ -n "$fault" ] && [ -z "$retry_of" ]; then
+  verdict="a fault of the platform, not of the suite: $fault ($verdict); run once more in a fresh session"
+  say "$verdict"
+  say "its files are kept in $dir"
+  end_run retry
+  if [ -n "$held_signal" ]; then
+    trap '' INT TERM HUP PIPE QUIT
+    verdict="the run was ended by SIG$held_signal before its suite had finished, after a fault of the platform ($fault); it is not run again"
+    say "$verdict"
+    printf '%s\n' "$verdict" >"$dir/failed"
+    exit 130
+  fi
+  # Back to the signals' defaults: the next run sets its own traps, and a shell cannot trap a
+  # signal it was started with ignored.
+  trap - INT TERM HUP PIPE QUIT EXIT
+  VINDREL_RETRY_OF=$dir VINDREL_RETRY_CAUSE=$fault exec bash "${BASH_SOURCE[0]}" "${runner_args[@]}"
+fi
+if [ -n "$retry_of" ]; then
+  if [ -n "$verdict" ]; then
+    verdict="$verdict (its second run, after a fault of the platform in the first: $retry_cause)"
+    note_retry "$retry_cause; its second run failed too"
+  else
+    say "passed on its second run, after a fault of the platform in the first: $retry_cause; a retried pass, not a plain one (the first run's files are kept in $retry_of)"
+    note_retry "$retry_cause; passed on its second run"
   fi
 fi
 if [ -n "$verdict" ]; then

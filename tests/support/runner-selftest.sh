@@ -48,8 +48,11 @@ tidy() {
   rm -rf "$work"
 }
 trap tidy EXIT
-# A console gone (CTest killed) is no reason to leave the rest behind.
-trap 'exit 1' INT TERM HUP PIPE
+# A console gone (CTest killed) is no reason to leave the rest behind; whatever ended it is said.
+for sig in INT TERM HUP PIPE; do
+  # shellcheck disable=SC2064  # the signal's name, now
+  trap "note 'ended by SIG$sig' 2>/dev/null; exit 1" "$sig"
+done
 
 # The caller's display, started as a suite's is but open to every client: each that connects
 # to it is in its log. This test's own DISPLAY stays what it was.
@@ -116,9 +119,15 @@ wait_for_file() {
   [ -e "$1" ]
 }
 
-# The one folder of a run of SUITE that is not in the list given (the folders before it).
+# The folders of runs of SUITE that are not in the list given (the folders before them).
+new_folders() {
+  comm -13 <(printf '%s\n' $2 | sort) <(ls -d "$runs/$1"/*/ 2>/dev/null | sed 's|/$||' | sort)
+}
+# The first of them to be made.
 new_folder() {
-  comm -13 <(printf '%s\n' $2 | sort) <(ls -d "$runs/$1"/*/ 2>/dev/null | sed 's|/$||' | sort) | tail -n 1
+  local d
+  d=$(new_folders "$1" "$2")
+  [ -z "$d" ] || ls -dtr $d | head -n 1
 }
 
 # The folder that the runner PID makes for SUITE, waited for up to 30 s (the runner makes it
@@ -137,16 +146,19 @@ folder_of_run() {
 # One row: run-suite.sh on the probe, ended as ACTION says, then its verdict and files checked.
 #   row NAME WAY ACTION LIMIT STATUS SAYS HOLDS LACKS [VAR=VALUE...]
 # WAY is the probe's VINDREL_PROBE; ACTION is none, environ (the Wine session's HOME and
-# XAUTHORITY read, then the probe let go), kill (its program killed), session
-# (wineserver -k of the run's own prefix), INT (to the runner's group) or TERM (to the runner
-# alone), each once the probe is in its test and the runner's output has lost its reader;
+# XAUTHORITY read, and that none of it holds the caller's descriptor 9, then the probe let
+# go), kill (its program killed), session (wineserver -k of the run's own prefix), INT (to
+# the runner's group) or TERM (to the runner alone), each once the probe is in its test and
+# the runner's output has lost its reader;
 # STATUS is 0 or "fail"; SAYS an extended regular expression the run's output.log must match;
 # HOLDS and LACKS the files its folder must and must not hold. The runner runs what "command"
 # holds, the probe under Wine unless a row says otherwise. Each row is a suite of its own
 # (row_suite names a shared one), so that rows side by side never see each other's folders;
 # "spawn row ..." runs one beside the rest, in a process group of its own (as a terminal's
-# job), and sets the command back to the probe.
-row_suite=""
+# job), and sets the command back to the probe. A row is run once unless "retried=yes" comes
+# before it: then it must have been run a second time after a fault of the platform, its first
+# folder kept as a failure that says so, and the checks above are of its second folder.
+row_suite="" retried=no
 default_command=("${loader[@]}" "$probe")
 command=("${default_command[@]}")
 spawn() {
@@ -158,22 +170,42 @@ spawn() {
     *) spawned_names[$!]=$1 ;;
   esac
   command=("${default_command[@]}")
+  retried=no
 }
+
+# A stand-in for Wine's loader that runs the real one, then dies by SIGSEGV, as Wine's loader
+# now and then does as a process ends, for the first TIMES runs counted in COUNT.
+# Usage: segv-loader COUNT TIMES LOADER...
+segv_loader=$work/segv-loader
+cat >"$segv_loader" <<'EOF2'
+#!/usr/bin/env bash
+count=$1 times=$2
+shift 2
+"$@"
+status=$?
+ran=$(cat "$count" 2>/dev/null || echo 0)
+if [ "$ran" -lt "$times" ]; then
+  echo $((ran + 1)) >"$count"
+  kill -SEGV $$
+fi
+exit "$status"
+EOF2
 row() {
   local name=$1 way=$2 action=$3 limit=$4 want=$5 says=$6 holds=$7 lacks=$8
   shift 8
   local suite=${row_suite:-$name}
   local before out=$work/$name.out status=0 pid reader="" dir f lock started=$SECONDS
+  local folders first="" d
   before=$(ls -d "$runs/$suite"/*/ 2>/dev/null | sed 's|/$||')
   if [ "$action" = INT ] || [ "$action" = TERM ]; then
     mkfifo "$work/$name.fifo"
     cat "$work/$name.fifo" >"$out" &
     reader=$!
     "${caller_env[@]}" VINDREL_PROBE="$way" "$@" bash "$runner" "$suite" "$limit" "${command[@]}" \
-      >"$work/$name.fifo" 2>&1 &
+      >"$work/$name.fifo" 2>&1 9>>"$work/callers-descriptor" &
   else
     "${caller_env[@]}" VINDREL_PROBE="$way" "$@" bash "$runner" "$suite" "$limit" "${command[@]}" \
-      >"$out" 2>&1 &
+      >"$out" 2>&1 9>>"$work/callers-descriptor" &
   fi
   pid=$!
   dir=$(folder_of_run "$pid" "$suite" "$before")
@@ -194,6 +226,9 @@ row() {
             values=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -E '^(HOME|XAUTHORITY)=' | sort | paste -sd' ')
             [ "$values" = "HOME=$tree/wine-home XAUTHORITY=$dir/xauthority" ] ||
               bad "$name: Wine process $p was given $values, not the tree's home and the run's key"
+            # The runner's caller holds a descriptor (9) that the session must not.
+            ! ls -l "/proc/$p/fd" 2>/dev/null | grep -q callers-descriptor ||
+              bad "$name: Wine process $p holds a descriptor of the runner's caller"
           done
           touch "$dir/go" ;;
         session) WINEPREFIX="$dir/wineprefix" timeout 20 "$wine_server_program" -k ;;
@@ -213,6 +248,36 @@ row() {
   [ -z "$reader" ] || wait "$reader" 2>/dev/null
   if [ "$want" = 0 ] && [ "$status" -ne 0 ]; then bad "$name: the run failed (status $status); it should pass"; fi
   if [ "$want" != 0 ] && [ "$status" -eq 0 ]; then bad "$name: the run passed; it should fail"; fi
+  # Run once, or twice for a row of a retry: the second folder is the one checked below.
+  folders=$(new_folders "$suite" "$before")
+  if [ -n "$dir" ] && [ "$retried" = yes ]; then
+    first=$dir dir=""
+    for d in $folders; do [ "$d" = "$first" ] || dir=$d; done
+    if [ -z "$dir" ]; then
+      bad "$name: the run was not run a second time; it ended: $(tail -n 2 "$first/output.log" | paste -sd'|')"
+      dir=$first first=""
+    else
+      [ -f "$first/failed" ] && [ ! -e "$first/passed" ] || bad "$name: its first run, $first, is not kept as a failure"
+      grep -q 'a fault of the platform, not of the suite: .*run once more in a fresh session' "$first/output.log" ||
+        bad "$name: its first run's output.log does not say it is run once more: $(tail -n 2 "$first/output.log" | paste -sd'|')"
+      grep -qF "its files: $first" "$dir/retried" 2>/dev/null || bad "$name: its second folder's retried does not name the first, $first"
+      grep -qF "$suite (" "$runs/.retried/$BASHPID" 2>/dev/null ||
+        bad "$name: the retry was not noted for the end of the run ($runs/.retried/$BASHPID)"
+      grep -q "^run-suite: retried once after a fault of the platform, not of the suite: $suite (" \
+        <(bash "$vindrel_root/tests/support/retried-suites.sh" "$runs") ||
+        bad "$name: the end of the run does not name it as retried"
+    fi
+  elif [ "$(wc -w <<<"$folders")" -gt 1 ]; then
+    # Wine's loader does die by a signal now and then on busy CPUs, whatever the row: a second
+    # run is right only after a first that ended so, and the second is the row's.
+    first=$(ls -dtr $folders | head -n 1)
+    if grep -Eq '^a fault of the platform, not of the suite: .*ended with exit status 13[459] ' "$first/failed" 2>/dev/null; then
+      note "$name: run a second time after a real fault of the platform: $(cat "$first/failed")"
+      dir=$(ls -dtr $folders | tail -n 1)
+    else
+      bad "$name: it was run again, and should not be: $(cat "$first/failed" 2>/dev/null)"
+    fi
+  fi
   if [ -z "$dir" ] || [ ! -d "$dir" ]; then
     bad "$name: no folder of the run in $runs/$suite"
   else
@@ -225,9 +290,12 @@ row() {
       lock=$(server_lock_name "$dir/wineprefix")
       ! compgen -G "${TMPDIR:-/tmp}/wine-*/$lock" >/dev/null || bad "$name: Wine's lock folder $lock of its prefix was left"
     fi
-    [ -z "$(grep -lzxF "VINDREL_SUITE_DIR=$dir" /proc/[0-9]*/environ 2>/dev/null)" ] ||
-      bad "$name: a process of the run outlived it: $(grep -lzxF "VINDREL_SUITE_DIR=$dir" /proc/[0-9]*/environ 2>/dev/null | head -n 3 | paste -sd' ')"
   fi
+  # Found by any thread, as a process whose main thread has ended is.
+  for d in $dir $first; do
+    [ -z "$(environ_pids "VINDREL_SUITE_DIR=$d")" ] ||
+      bad "$name: a process of the run outlived it: $(describe_processes $(environ_pids "VINDREL_SUITE_DIR=$d") | head -n 3 | paste -sd'|')"
+  done
   if [ "$want" = 0 ]; then grep -Eq -- "$says" "$out" || bad "$name: its console output does not say /$says/"; fi
   caller_untouched "$name"
   note "$name: done (status $status, $((SECONDS - started)) s)"
@@ -245,8 +313,15 @@ spawn row session-ended      waits      session  60    fail    'did not finish: 
 spawn row over-limit         waits      none     1     fail    'still running after its limit of 1 s'                     "$kept"                    "passed finished"
 spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
 spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
-spawn row environment        holds      environ  60    0       "$ok"                                                      "passed"                   "failed"
+spawn row environment        holds      environ  60    0       'runner-probe: to its standard error'                      "passed"                   "failed"
 spawn row no-test-ran        pass       none     60    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
+# (Wine's loader can die by SIGSEGV as it ends the process after the exception: never retried.)
+spawn row faults-at-exit     faults-at-exit none 60    fail    'its tests ended with status 0, but its program ended with exit status (5|139 \(killed by signal 11\))$'  "$kept finished" "passed retried"
+# Wine's loader killed by SIGSEGV as the probe ends: once, then a pass; twice, a failure.
+command=(bash "$segv_loader" "$work/segv-once.count" 1 "${loader[@]}" "$probe") retried=yes
+spawn row loader-segv-once   pass       none     60    0       'passed on its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "passed retried gtest.xml" "failed wineprefix"
+command=(bash "$segv_loader" "$work/segv-twice.count" 2 "${loader[@]}" "$probe") retried=yes
+spawn row loader-segv-twice  pass       none     60    fail    'killed by signal 11\) \(its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "$kept retried" "passed"
 command=(vindrel-no-such-wine-loader "$probe")
 spawn row set-up-fails       pass       none     60    fail    'there is no Wine loader vindrel-no-such-wine-loader'      "output.log failed"        "passed wineprefix xvfb.log"
 # Nothing the runner runs is given the caller's prefix.
@@ -289,7 +364,9 @@ pruning() {
   row pruned-fail        fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
   [ ! -e "$runs/pruned/20000101-000001.fail" ] && [ ! -e "$runs/pruned/20000101-000002.fail" ] ||
     bad "pruned-fail: more failures were kept than the two asked for: $(ls "$runs/pruned" | paste -sd' ')"
-  [ -d "$runs/pruned/20000101-000003.fail" ] || bad "pruned-fail: the newer failure 20000101-000003.fail was deleted"
+  # (Unless the row was run twice, after a real fault of the platform: its two are the newest.)
+  [ -d "$runs/pruned/20000101-000003.fail" ] || [ "$(ls "$runs/pruned" | grep -vc '^20000101-')" -gt 1 ] ||
+    bad "pruned-fail: the newer failure 20000101-000003.fail was deleted"
 }
 spawn pruning
 
@@ -447,11 +524,14 @@ fi
 caller_untouched bare
 
 # Each row and the template have bounds of their own. Each is waited for by itself, and each
-# must have said it ended: a row still going would print its failure after the verdict.
+# must have said it ended: a row still going would print its failure after the verdict. Once
+# waited for, their PIDs are free for another process (of a self-test beside this one, say),
+# which tidy must not end.
 for p in "$own_template_pid" "${spawned[@]}"; do wait "$p"; done
 for p in "$own_template_pid" "${spawned[@]}"; do
   grep -qx "$p" "$work/ended" 2>/dev/null || bad "the self-test came to its end before this had ended: ${spawned_names[$p]}"
 done
+spawned=() own_template_pid=""
 if [ -s "$work/failures" ]; then
   note "the runner failed its self-test"
   exit 1
