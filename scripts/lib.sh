@@ -190,12 +190,12 @@ wait_for_exit() {
   return 1
 }
 
-# A process and its descendants, one PID a line, read from /proc.
+# A process and its descendants, one PID a line, from each thread's list of children: a
+# scan of every /proc/PID/stat stops short when a process ends in the middle of it.
 process_tree() {
   local child
   echo "$1"
-  for child in $(awk -v parent="$1" '{ sub(/.*\) /, ""); if ($2 == parent) print FILENAME }' \
-                   /proc/[0-9]*/stat 2>/dev/null | cut -d/ -f3); do
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
     process_tree "$child"
   done
 }
