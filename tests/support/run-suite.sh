@@ -169,9 +169,10 @@ fi
 
 # timeout keeps the suite's processes in a group of its own and ends all of them on its limit.
 # Its Wine session holds none of the caller's descriptors (a lock the caller holds, say): a
-# process of it that outlived the run would hold them too.
+# process of it that outlived the run would hold them too. Its output is appended, so that a
+# late write of a Wine process never lands over a line this script has added since.
 started=$SECONDS
-(close_inherited_fds; exec timeout --kill-after=10 "$limit" "$@") </dev/null >"$log" 2>&1 &
+(close_inherited_fds; exec timeout --kill-after=10 "$limit" "$@") </dev/null >>"$log" 2>&1 &
 suite_pid=$!
 tail -n +1 -s 0.1 -f --pid="$suite_pid" "$log" 2>/dev/null &
 tail_pid=$!
@@ -186,7 +187,7 @@ ended_with="its program ended with exit status $status${meaning:+ ($meaning)}"
 session_left=no
 # Whether a fault of the platform may explain the verdict: the run was not over its limit, and
 # its tests had not ended as its mark says.
-unfinished=no
+unfinished=no tests_failed=no
 if [ "$status" -eq 124 ] || { [ "$status" -eq 137 ] && [ $((SECONDS - started)) -ge "$limit" ]; }; then
   verdict="the suite did not finish: it was still running after its limit of $limit s"
   session_left=yes
@@ -205,6 +206,7 @@ else
     verdict="no test ran (filter: ${GTEST_FILTER:-none given})"
   elif [ "$status" -ne 0 ]; then
     verdict="its tests failed: $ended_with"
+    tests_failed=yes
   fi
 fi
 # The fault of the platform that ended a run whose tests had not ended as marked, if any. A
@@ -220,12 +222,25 @@ platform_fault() {
   esac
   if line=$(grep -a -m1 -E "^X Error of failed request|^XIO: +fatal IO error" "$log"); then
     echo "Xlib's fatal error: $line"
-  elif line=$(grep -a -m1 -E "failed to start explorer|failed to map the shared user data" "$log"); then
-    echo "its Wine session could not start: ${line#*:err:*:}"
+  else
+    process_could_not_start
+  fi
+}
+# Wine's own line that a process of the session could not start: the session itself, or a
+# program that a test started in it, whose test then fails for want of it.
+process_could_not_start() {
+  local line
+  ! grep -aq '^wine: Unhandled ' "$log" || return 0
+  if line=$(grep -a -m1 -E "failed to start explorer|failed to map the shared user data" "$log"); then
+    echo "a process of its Wine session could not start: ${line#*:err:*:}"
   fi
 }
 fault=""
-[ "$unfinished" = no ] || fault=$(platform_fault)
+if [ "$unfinished" = yes ]; then
+  fault=$(platform_fault)
+elif [ "$tests_failed" = yes ]; then
+  fault=$(process_could_not_start)
+fi
 # What the end of the run names: a suite retried and how its second run ended.
 note_retry() {
   mkdir -p "$runs/.retried" 2>/dev/null &&
