@@ -190,6 +190,21 @@ if [ "$ran" -lt "$times" ]; then
 fi
 exit "$status"
 EOF2
+# A stand-in for Wine's loader whose first run meets a process of its session that could not
+# start: Wine's line for it, then the probe's test failing for want of it. Later runs are plain.
+# Usage: cannot-start-loader COUNT LOADER...
+cannot_start_loader=$work/cannot-start-loader
+cat >"$cannot_start_loader" <<'EOF2'
+#!/usr/bin/env bash
+count=$1
+shift
+if [ ! -e "$count" ]; then
+  touch "$count"
+  echo "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+  VINDREL_PROBE=fails exec "$@"
+fi
+exec "$@"
+EOF2
 row() {
   local name=$1 way=$2 action=$3 limit=$4 want=$5 says=$6 holds=$7 lacks=$8
   shift 8
@@ -322,6 +337,9 @@ command=(bash "$segv_loader" "$work/segv-once.count" 1 "${loader[@]}" "$probe") 
 spawn row loader-segv-once   pass       none     60    0       'passed on its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "passed retried gtest.xml" "failed wineprefix"
 command=(bash "$segv_loader" "$work/segv-twice.count" 2 "${loader[@]}" "$probe") retried=yes
 spawn row loader-segv-twice  pass       none     60    fail    'killed by signal 11\) \(its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "$kept retried" "passed"
+# A test that failed after Wine said a process of its session could not start: retried.
+command=(bash "$cannot_start_loader" "$work/cannot-start.count" "${loader[@]}" "$probe") retried=yes
+spawn row cannot-start-once  pass       none     60    0       'passed on its second run, after a fault of the platform in the first: a process of its Wine session could not start' "passed retried gtest.xml" "failed wineprefix"
 command=(vindrel-no-such-wine-loader "$probe")
 spawn row set-up-fails       pass       none     60    fail    'there is no Wine loader vindrel-no-such-wine-loader'      "output.log failed"        "passed wineprefix xvfb.log"
 # Nothing the runner runs is given the caller's prefix.
