@@ -148,7 +148,8 @@ build_here() {
 # other lanes and runs share. A suite name that the tree does not hold fails (no test found),
 # never passes. Verbose, so that the suite's whole output is the lane test's: the lanes' CTest
 # shows it for a failure, or with -V. The suite checks VINDREL_LANE_ENVIRONMENT, the lane's
-# row, against the screen and Wine it finds (tests/support/RunEnvironment.cpp).
+# row, against the screen and Wine it finds (tests/support/RunEnvironment.cpp). A suite run
+# again after a fault of the platform is noted in the lane's retried.txt, for the run's end.
 # Usage: suite_here LANE DPI TREE SUITE (the lane's folder relative to the clone, or absolute
 # where the lanes' folder is outside it)
 suite_here() {
@@ -157,7 +158,7 @@ suite_here() {
   local here=$lane/$4
   mkdir -p "$here"
   echo "subdirs(\"$vindrel_root/$3\")" >"$here/CTestTestfile.cmake"
-  VINDREL_DPI=$2 VINDREL_RUNS_DIR=$lane \
+  VINDREL_DPI=$2 VINDREL_RUNS_DIR=$lane VINDREL_RETRY_LOG=$lane/retried.txt \
     exec ctest --test-dir "$here" -R "^$4\$" --no-tests=error -V
 }
 

@@ -245,6 +245,8 @@ fi
 note_retry() {
   mkdir -p "$runs/.retried" 2>/dev/null &&
     printf '%s (%s)\n' "$name" "$*" >>"$runs/.retried/$PPID" 2>/dev/null
+  # A run of runs (the lanes) names a file of its own for its end.
+  [ -z "${VINDREL_RETRY_LOG:-}" ] || printf '%s (%s)\n' "$name" "$*" >>"$VINDREL_RETRY_LOG" 2>/dev/null
 }
 if [ -n "$fault" ] && [ -z "$retry_of" ]; then
   verdict="a fault of the platform, not of the suite: $fault ($verdict); run once more in a fresh session"
