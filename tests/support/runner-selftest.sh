@@ -456,6 +456,14 @@ spawn beside strangers_refused row cookie holds none 60 0 "$ok" "passed" "failed
 # A passed run's clean-up, once begun, runs to its end whatever signals come: its Xvfb is
 # stopped, so the runner's request that it end stays pending for the 5 s the runner waits for
 # it, and in those 5 s the runner is sent TERM twice.
+# Whether a runner's suite (its timeout) still runs.
+runs_its_suite() {
+  local c
+  for c in $(cat "/proc/$1/task/"*/children 2>/dev/null); do
+    [ "$(cat "/proc/$c/comm" 2>/dev/null)" != timeout ] || return 0
+  done
+  return 1
+}
 tidy_up_signalled() {
   local dir=$1 xvfb="" run_pid tries=900 pending=""
   run_pid=$(runner_of tidy-up-signalled)
@@ -465,8 +473,14 @@ tidy_up_signalled() {
     touch "$dir/go"
     return
   fi
-  kill -STOP "$xvfb"
   touch "$dir/go"
+  # Stopped only once the probe has ended: a probe still drawing would wait on it until its
+  # limit. (Should the runner have ended its Xvfb first, the row is the plain pass.)
+  while [ "$tries" -gt 0 ] && runs_its_suite "$run_pid"; do
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  kill -STOP "$xvfb" 2>/dev/null
   while [ "$tries" -gt 0 ]; do
     pending=$(awk '/^ShdPnd:/ { print $2 }' "/proc/$xvfb/status" 2>/dev/null)
     [ -z "$pending" ] || [ $((0x$pending & 0x4000)) -eq 0 ] || break
@@ -545,7 +559,17 @@ caller_untouched bare
 # must have said it ended: a row still going would print its failure after the verdict. Once
 # waited for, their PIDs are free for another process (of a self-test beside this one, say),
 # which tidy must not end.
-for p in "$own_template_pid" "${spawned[@]}"; do wait "$p"; done
+# (A wait can return before its job has ended, on a trapped signal: each job's own word that
+# it ended is waited for too, within the rows' bounds.)
+for p in "$own_template_pid" "${spawned[@]}"; do
+  wait "$p"
+  tries=3000
+  until grep -qx "$p" "$work/ended" 2>/dev/null || [ "$tries" -eq 0 ] || ! kill -0 "$p" 2>/dev/null; do
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  wait "$p" 2>/dev/null
+done
 for p in "$own_template_pid" "${spawned[@]}"; do
   grep -qx "$p" "$work/ended" 2>/dev/null || bad "the self-test came to its end before this had ended: ${spawned_names[$p]}"
 done
