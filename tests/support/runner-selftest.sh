@@ -16,6 +16,8 @@ loader=("$@")
 runner=$vindrel_root/tests/support/run-suite.sh
 # Background jobs in groups of their own, with SIGINT at its default, as a terminal's are.
 set -m
+# The rows' retries are this test's own, not suites of a lanes' run to name at its end.
+unset VINDREL_RETRY_LOG
 
 tree=$VINDREL_BUILD
 work=$(mktemp -d "$tree/runner-selftest.XXXXXX")
