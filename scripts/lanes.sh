@@ -19,8 +19,8 @@ quiet_step "configure the lanes" cmake -S "$vindrel_root/lanes" -B "$lanes_dir" 
   -DVINDREL_LANES="$chosen" -DVINDREL_RUNS_32BIT="$probe_runs_32bit" \
   -DVINDREL_32BIT_REASON="$probe_reason" -DVINDREL_CPUS="$(nproc)"
 cat "$lanes_dir/run.txt"
-# How many suites run at once is bound by the lanes' slots (CTest's resources, in the spec file
-# that the configure wrote), not by the job count: the builds and the root are only a few
-# tests more.
+# How many suites run at once is bound by the lanes' slots (CTest's resources, in the
+# resources.json that the configure wrote), not by the job count: the builds and the root are
+# only a few tests more.
 exec ctest --test-dir "$lanes_dir" --resource-spec-file "$lanes_dir/resources.json" \
   --output-on-failure --output-junit "$lanes_dir/junit.xml" --parallel 64
