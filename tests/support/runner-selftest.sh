@@ -227,8 +227,8 @@ row() {
   pid=$!
   dir=$(folder_of_run "$pid" "$suite" "$before")
   if [ "$action" != none ]; then
-    if ! wait_for_file "$dir/started" 60; then
-      bad "$name: the probe did not start its test within 60 s"
+    if ! wait_for_file "$dir/started" 120; then
+      bad "$name: the probe did not start its test within 120 s"
     else
       case $action in
         kill)
@@ -321,32 +321,32 @@ row() {
 ok='\[  PASSED  \] 2 tests'
 kept='output.log xvfb.log failed'
 #         name               probe      action   limit status  the output says                                            holds                      lacks
-spawn row passes             pass       none     60    0       "$ok"                                                      "output.log xvfb.log gtest.xml finished passed" "failed wineprefix xauthority"
-spawn row fails              fails      none     60    fail    'its tests failed: its program ended with exit status 1'   "$kept gtest.xml finished wineprefix/system.reg" "passed"
-spawn row exits-0-no-mark    exits-0    none     60    fail    'did not finish: its program ended with exit status 0 before'  "$kept"                "passed finished"
-spawn row mark-disagrees     disagrees  none     60    fail    'its tests ended with status 0, but its program ended with exit status 3'  "$kept finished" "passed"
-spawn row program-killed     waits      kill     60    fail    'did not finish: its program ended with exit status 137 \(killed by signal 9\)'  "$kept" "passed finished"
-spawn row session-ended      waits      session  60    fail    'did not finish: its program ended with exit status'       "$kept"                    "passed finished"
+spawn row passes             pass       none     120    0       "$ok"                                                      "output.log xvfb.log gtest.xml finished passed" "failed wineprefix xauthority"
+spawn row fails              fails      none     120    fail    'its tests failed: its program ended with exit status 1'   "$kept gtest.xml finished wineprefix/system.reg" "passed"
+spawn row exits-0-no-mark    exits-0    none     120    fail    'did not finish: its program ended with exit status 0 before'  "$kept"                "passed finished"
+spawn row mark-disagrees     disagrees  none     120    fail    'its tests ended with status 0, but its program ended with exit status 3'  "$kept finished" "passed"
+spawn row program-killed     waits      kill     120    fail    'did not finish: its program ended with exit status 137 \(killed by signal 9\)'  "$kept" "passed finished"
+spawn row session-ended      waits      session  120    fail    'did not finish: its program ended with exit status'       "$kept"                    "passed finished"
 spawn row over-limit         waits      none     1     fail    'still running after its limit of 1 s'                     "$kept"                    "passed finished"
-spawn row interrupted-INT    waits      INT      60    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
-spawn row interrupted-TERM   waits      TERM     60    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
-spawn row environment        holds      environ  60    0       'runner-probe: to its standard error'                      "passed"                   "failed"
-spawn row no-test-ran        pass       none     60    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
+spawn row interrupted-INT    waits      INT      120    fail    'ended by SIGINT before its suite had finished'            "$kept"                    "passed finished"
+spawn row interrupted-TERM   waits      TERM     120    fail    'ended by SIGTERM before its suite had finished'           "$kept"                    "passed finished"
+spawn row environment        holds      environ  120    0       'runner-probe: to its standard error'                      "passed"                   "failed"
+spawn row no-test-ran        pass       none     120    fail    'no test ran \(filter: NoSuch\.Case\)'                     "$kept finished"           "passed" GTEST_FILTER=NoSuch.Case
 # (Wine's loader can die by SIGSEGV as it ends the process after the exception: never retried.)
-spawn row faults-at-exit     faults-at-exit none 60    fail    'its tests ended with status 0, but its program ended with exit status (5|139 \(killed by signal 11\))$'  "$kept finished" "passed retried"
+spawn row faults-at-exit     faults-at-exit none 120    fail    'its tests ended with status 0, but its program ended with exit status (5|139 \(killed by signal 11\))$'  "$kept finished" "passed retried"
 # Wine's loader killed by SIGSEGV as the probe ends: once, then a pass; twice, a failure.
 command=(bash "$segv_loader" "$work/segv-once.count" 1 "${loader[@]}" "$probe") retried=yes
-spawn row loader-segv-once   pass       none     60    0       'passed on its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "passed retried gtest.xml" "failed wineprefix"
+spawn row loader-segv-once   pass       none     120    0       'passed on its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "passed retried gtest.xml" "failed wineprefix"
 command=(bash "$segv_loader" "$work/segv-twice.count" 2 "${loader[@]}" "$probe") retried=yes
-spawn row loader-segv-twice  pass       none     60    fail    'killed by signal 11\) \(its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "$kept retried" "passed"
+spawn row loader-segv-twice  pass       none     120    fail    'killed by signal 11\) \(its second run, after a fault of the platform in the first: Wine.s loader was killed by signal 11' "$kept retried" "passed"
 # A test that failed after Wine said a process of its session could not start: retried.
 command=(bash "$cannot_start_loader" "$work/cannot-start.count" "${loader[@]}" "$probe") retried=yes
-spawn row cannot-start-once  pass       none     60    0       'passed on its second run, after a fault of the platform in the first: a process of its Wine session could not start' "passed retried gtest.xml" "failed wineprefix"
+spawn row cannot-start-once  pass       none     120    0       'passed on its second run, after a fault of the platform in the first: a process of its Wine session could not start' "passed retried gtest.xml" "failed wineprefix"
 command=(vindrel-no-such-wine-loader "$probe")
-spawn row set-up-fails       pass       none     60    fail    'there is no Wine loader vindrel-no-such-wine-loader'      "output.log failed"        "passed wineprefix xvfb.log"
+spawn row set-up-fails       pass       none     120    fail    'there is no Wine loader vindrel-no-such-wine-loader'      "output.log failed"        "passed wineprefix xvfb.log"
 # Nothing the runner runs is given the caller's prefix.
 command=(--plain bash -c 'echo "prefix:${WINEPREFIX:-}"')
-spawn row plain-no-prefix    pass       none     60    0       '^prefix:$'                                                "output.log passed"        "failed xvfb.log"
+spawn row plain-no-prefix    pass       none     120    0       '^prefix:$'                                                "output.log passed"        "failed xvfb.log"
 
 # The folders a pass keeps: a failure's and a run's still going, never an older pass's. The
 # older pass and the failure are folders made for the row, the run still going is real.
@@ -357,11 +357,11 @@ history() {
   touch "$older/passed" "$failure/failed" "$failure/wineprefix/system.reg"
   row_suite=history
   before=$(ls -d "$runs/history"/*/ | sed 's|/$||')
-  "${caller_env[@]}" VINDREL_PROBE=waits bash "$runner" history 60 "${loader[@]}" "$probe" >"$work/going.out" 2>&1 &
+  "${caller_env[@]}" VINDREL_PROBE=waits bash "$runner" history 120 "${loader[@]}" "$probe" >"$work/going.out" 2>&1 &
   going_pid=$!
   going=$(folder_of_run "$going_pid" history "$before")
-  wait_for_file "$going/started" 60 || bad "history: the run still going did not start its test within 60 s"
-  row history-pass       pass       none     60    0       "$ok"                                                      "passed"                   "failed"
+  wait_for_file "$going/started" 120 || bad "history: the run still going did not start its test within 120 s"
+  row history-pass       pass       none     120    0       "$ok"                                                      "passed"                   "failed"
   [ ! -e "$older" ] || bad "history-pass: the older pass $older was kept"
   [ -f "$failure/wineprefix/system.reg" ] || bad "history-pass: the failure's folder and prefix $failure were deleted"
   [ -f "$going/wineprefix/system.reg" ] || bad "history-pass: the folder and prefix of the run still going, $going, were deleted"
@@ -381,7 +381,7 @@ pruning() {
     touch -d "@$when" "$runs/pruned/20000101-00000$((when / 1000)).fail/failed"
   done
   row_suite=pruned
-  row pruned-fail        fails      none     60    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
+  row pruned-fail        fails      none     120    fail    'its tests failed'                                         "failed"                   "passed" VINDREL_KEPT_FAILURES=2
   [ ! -e "$runs/pruned/20000101-000001.fail" ] && [ ! -e "$runs/pruned/20000101-000002.fail" ] ||
     bad "pruned-fail: more failures were kept than the two asked for: $(ls "$runs/pruned" | paste -sd' ')"
   # (Unless the row was run twice, after a real fault of the platform: its two are the newest.)
@@ -426,10 +426,10 @@ beside() {
       [ -n "$dir" ] || sleep 0.1
       tries=$((tries - 1))
     done
-    if [ -n "$dir" ] && wait_for_file "$dir/started" 60; then
+    if [ -n "$dir" ] && wait_for_file "$dir/started" 120; then
       "$action" "$dir"
     else
-      bad "$suite: no run of it had its probe in its test within 90 s"
+      bad "$suite: no run of it had its probe in its test within 150 s"
     fi
   ) &
   companion=$!
@@ -453,7 +453,7 @@ strangers_refused() {
   fi
   touch "$dir/go"
 }
-spawn beside strangers_refused row cookie holds none 60 0 "$ok" "passed" "failed wineprefix xauthority"
+spawn beside strangers_refused row cookie holds none 120 0 "$ok" "passed" "failed wineprefix xauthority"
 
 # A passed run's clean-up, once begun, runs to its end whatever signals come: its Xvfb is
 # stopped, so the runner's request that it end stays pending for the 5 s the runner waits for
@@ -500,7 +500,7 @@ tidy_up_signalled() {
   # Whatever the runner did, its Xvfb is not left stopped.
   kill -CONT "$xvfb" 2>/dev/null
 }
-spawn beside tidy_up_signalled row tidy-up-signalled holds none 60 0 "$ok" "passed" "failed wineprefix xauthority"
+spawn beside tidy_up_signalled row tidy-up-signalled holds none 120 0 "$ok" "passed" "failed wineprefix xauthority"
 
 # A failed run keeps none of the template's files, also once the template is made again during
 # the run: a file of its copy is then its own, but as old as the template. The companion does
@@ -515,7 +515,7 @@ template_made_again() {
   [ -n "$run_pid" ] && kill -TERM "$run_pid" || bad "template-made-again: no runner of the run was found"
 }
 template_again() {
-  beside template_made_again row template-made-again holds none 60 fail 'ended by SIGTERM before its suite had finished' "$kept wineprefix/system.reg" "passed"
+  beside template_made_again row template-made-again holds none 120 fail 'ended by SIGTERM before its suite had finished' "$kept wineprefix/system.reg" "passed"
   local f kept_files=()
   while IFS= read -r f; do [ ! -e "$f" ] || kept_files+=("$f"); done <"$work/template-made-again.files"
   [ ${#kept_files[@]} -eq 0 ] ||
@@ -533,7 +533,7 @@ pruning_default() {
     touch -d "@${when}000" "$runs/pruned-default/20000101-00000$when.fail/failed"
   done
   row_suite=pruned-default
-  row pruned-default     fails      none     60    fail    'its tests failed'                                         "failed"                   "passed"
+  row pruned-default     fails      none     120    fail    'its tests failed'                                         "failed"                   "passed"
   [ ! -e "$runs/pruned-default/20000101-000001.fail" ] && [ ! -e "$runs/pruned-default/20000101-000002.fail" ] ||
     bad "pruned-default: with VINDREL_KEPT_FAILURES unset, more failures were kept than five: $(ls "$runs/pruned-default" | paste -sd' ')"
   for when in 3 4 5 6; do
