@@ -22,5 +22,5 @@ cat "$lanes_dir/run.txt"
 # How many suites run at once is bound by the lanes' slots (CTest's resources, in the
 # resources.json that the configure wrote), not by the job count: the builds and the root are
 # only a few tests more.
-exec ctest --test-dir "$lanes_dir" --resource-spec-file "$lanes_dir/resources.json" \
+exec ctest --test-dir "$lanes_dir" \
   --output-on-failure --output-junit "$lanes_dir/junit.xml" --parallel 64
